@@ -1,0 +1,66 @@
+#include "machine/machine.h"
+
+namespace machine {
+
+namespace {
+
+// Day of the week, 0 Sunday, of a proleptic Gregorian date.
+uint8_t weekday(const DateTime& d) {
+    const int64_t days = daysFromCivil(d.year, d.month, d.day);  // 1970-01-01 was a Thursday
+    return static_cast<uint8_t>(((days % 7) + 11) % 7);
+}
+
+// Writes one character through the BIOS teletype, as DOS does for the standard output.
+void teletype(Machine& m, uint8_t ch) {
+    Registers t;
+    t.setAh(0x0E);
+    t.setAl(ch);
+    t.setBh(m.peek8(bda::activePage));
+    m.interrupt(0x10, t);
+}
+
+bool dosService(Machine& m, Registers& r) {
+    switch (r.ah()) {
+        case 0x02:  // write a character to the standard output
+            teletype(m, r.dl());
+            return true;
+        case 0x09: {  // write a "$"-terminated text at DS:DX
+            uint32_t a = (static_cast<uint32_t>(r.ds) << 4) + r.dx;
+            for (uint32_t n = 0; n < 0x10000 && m.peek8(a) != '$'; ++n, ++a) teletype(m, m.peek8(a));
+            return true;
+        }
+        case 0x2A: {  // get date
+            const DateTime d = m.clock().now();
+            r.cx = d.year;
+            r.setDh(d.month);
+            r.setDl(d.day);
+            r.setAl(weekday(d));
+            return true;
+        }
+        case 0x2C: {  // get time
+            const DateTime d = m.clock().now();
+            r.setCh(d.hour);
+            r.setCl(d.minute);
+            r.setDh(d.second);
+            r.setDl(d.hundredths);
+            return true;
+        }
+        case 0x30:  // DOS version 5.0
+            r.ax = 0x0005;
+            r.bx = 0;
+            r.cx = 0;
+            return true;
+        case 0x4C:  // end the program
+            m.exitProgram(r.al());
+        default:
+            return false;  // the file services answer the rest
+    }
+}
+
+}  // namespace
+
+void installDos(Machine& m) {
+    m.hookInterrupt(0x21, [&m](Registers& r) { return dosService(m, r); });
+}
+
+}  // namespace machine

@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+
+namespace machine {
+
+class Machine;
+
+// Where the machine lives: a real terminal or a headless test bench. The machine calls its
+// host whenever the program waits, so the host can pass time, take input and draw.
+class Host {
+public:
+    virtual ~Host() = default;
+    // The program waits `us` microseconds (a delay). Time passes; input may arrive.
+    virtual void delay(Machine& m, uint64_t us) = 0;
+    // The program polled for input and found none. Let a little time pass (a few ms at
+    // most), taking input, so that polling loops neither spin nor starve.
+    virtual void idle(Machine& m) = 0;
+    // The program blocks until a key is in the keyboard buffer.
+    virtual void waitForKey(Machine& m) = 0;
+    // The program ends with this exit code; the host draws the last screen.
+    virtual void programEnded(Machine& m, int exitCode) { (void)m, (void)exitCode; }
+};
+
+}  // namespace machine

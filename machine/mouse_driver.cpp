@@ -1,0 +1,8 @@
+#include "machine/machine.h"
+
+namespace machine {
+
+// The mouse driver (33h). Not built yet.
+void installMouseDriver(Machine& m) { (void)m; }
+
+}  // namespace machine

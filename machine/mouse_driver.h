@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+
+namespace machine {
+
+class Machine;
+
+// The mouse driver behind interrupt 33h. The front end (or a test script) reports what the
+// physical mouse does; the program asks through the interrupt.
+class MouseDriver {
+public:
+    virtual ~MouseDriver() = default;
+    virtual bool installed() const = 0;
+    // The pointer moved to a text cell (0-based column and row).
+    virtual void moveToCell(uint8_t column, uint8_t row) = 0;
+    // Button states changed: bit 0 left, bit 1 right, bit 2 middle.
+    virtual void setButtons(uint8_t buttons) = 0;
+    // The driver's text cursor is drawn into video memory; the machine calls this when video
+    // memory may have been rewritten underneath it (mode set), so it saves the cell afresh.
+    virtual void videoReset() {}
+};
+
+}  // namespace machine

@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+
+#include "machine/registers.h"
+
+namespace rt {
+
+// The register record of a software interrupt.
+using Registers = machine::Registers;
+
+// Issues software interrupt `vector` with the registers in r; the answer comes back in r.
+void intr(uint8_t vector, Registers& r);
+
+// I/O ports.
+uint8_t portIn(uint16_t port);
+void portOut(uint16_t port, uint8_t value);
+
+// A real-mode address segment:offset as a pointer into the address space.
+uint8_t* realPtr(uint16_t segment, uint16_t offset);
+// The reverse, for pointers into the address space; false for any other pointer.
+bool realAddress(const void* p, uint16_t& segment, uint16_t& offset);
+
+// Ends the program with an exit code (DOS function 4Ch). Never returns.
+[[noreturn]] void halt(uint8_t exitCode);
+
+}  // namespace rt

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "machine/machine.h"
+#include "runtime/short_string.h"
+#include "runtime/system.h"
+#include "tests/support/test_machine.h"
+
+using machine::Registers;
+using testing_support::TestMachine;
+
+TEST(MachineCore, ExitCodeComesBackFromRun) {
+    TestMachine tm;
+    EXPECT_EQ(tm.run([] { rt::halt(7); }), 7);
+    EXPECT_EQ(tm.run([] {}), 0);
+}
+
+TEST(MachineCore, TickCountFollowsVirtualTimeAndWrapsAtMidnight) {
+    auto config = testing_support::virtualConfig();
+    config.start = machine::DateTime{2026, 12, 31, 23, 59, 59, 0};
+    TestMachine tm(config);
+    const uint32_t before = tm->peek32(machine::bda::tickCount);
+    EXPECT_EQ(before, 0x1800B0u - 19);  // one second before midnight: about 18.2 ticks
+    tm->delay(2'000'000);
+    EXPECT_LT(tm->peek32(machine::bda::tickCount), 40u);
+    Registers r;
+    tm->interrupt(0x1A, r);
+    EXPECT_EQ(r.al(), 1);  // midnight passed
+    Registers d;
+    d.setAh(0x2A);
+    tm->interrupt(0x21, d);
+    EXPECT_EQ(d.cx, 2027);
+    EXPECT_EQ(d.dh(), 1);
+    EXPECT_EQ(d.dl(), 1);
+    EXPECT_EQ(d.al(), 5);  // 1 January 2027 is a Friday
+}
+
+TEST(MachineCore, KeysArriveAtTheirScriptedTimeWithTheirModifiers) {
+    TestMachine tm;
+    tm.script().keyAt(100, 0, 0x48, machine::leftShiftFlag).key(50, 'a');
+    Registers r;
+    r.setAh(0x00);
+    tm->interrupt(0x16, r);
+    EXPECT_EQ(r.ax, 0x4800);
+    EXPECT_EQ(tm->clock().elapsedUs(), 100'000u);
+    EXPECT_EQ(tm->peek8(machine::bda::keyboardFlags) & 0x0F, machine::leftShiftFlag);
+    r.setAh(0x00);
+    tm->interrupt(0x16, r);
+    EXPECT_EQ(r.al(), 'a');
+    EXPECT_EQ(tm->peek8(machine::bda::keyboardFlags) & 0x0F, 0);
+}
+
+TEST(MachineCore, WaitingForAKeyAfterTheScriptFailsAtOnce) {
+    TestMachine tm;
+    Registers r;
+    EXPECT_THROW(tm->interrupt(0x16, r), machine::InputExhausted);
+    EXPECT_THROW(
+        {
+            for (;;) {
+                Registers p;
+                p.setAh(0x01);
+                tm->interrupt(0x16, p);
+            }
+        },
+        machine::InputExhausted);
+}
+
+TEST(ShortString, KeepsAtMost255Characters) {
+    rt::ShortString s(200, 'x');
+    s += rt::ShortString(100, 'y');
+    EXPECT_EQ(s.length(), 255);
+    EXPECT_EQ(s[254], 'y');
+    EXPECT_EQ(rt::ShortString("abc").substr(1), "bc");
+    EXPECT_EQ(rt::ShortString("abc").substr(5), "");
+    EXPECT_EQ(rt::ShortString("ab") + "cd", "abcd");
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include <memory>
+
+#include "machine/config.h"
+#include "machine/headless_host.h"
+#include "machine/machine.h"
+
+namespace testing_support {
+
+// A machine configuration for tests: virtual time, everything else at its default.
+inline machine::MachineConfig virtualConfig() {
+    machine::MachineConfig c;
+    c.virtualClock = true;
+    return c;
+}
+
+// A fresh headless machine with its input script. Build the script before run().
+class TestMachine {
+public:
+    explicit TestMachine(const machine::MachineConfig& config = virtualConfig())
+        : host_(std::make_unique<machine::HeadlessHost>()),
+          machine_(std::make_unique<machine::Machine>(config, host_.get())) {}
+
+    machine::Machine& machine() { return *machine_; }
+    machine::Machine* operator->() { return machine_.get(); }
+    machine::InputScript& script() { return host_->script(); }
+    machine::HeadlessHost& host() { return *host_; }
+
+    // Runs a program on this machine and gives its exit code.
+    template <class F>
+    int run(F&& program) {
+        return machine_->run(std::forward<F>(program));
+    }
+
+    // The cell (1-based column and row) of the text page at segment seg, 80 columns.
+    uint8_t charAt(int x, int y, uint16_t seg = 0xB800) {
+        return *machine_->at(seg, static_cast<uint16_t>(((y - 1) * 80 + (x - 1)) * 2));
+    }
+    uint8_t attrAt(int x, int y, uint16_t seg = 0xB800) {
+        return *machine_->at(seg, static_cast<uint16_t>(((y - 1) * 80 + (x - 1)) * 2 + 1));
+    }
+
+private:
+    std::unique_ptr<machine::HeadlessHost> host_;
+    std::unique_ptr<machine::Machine> machine_;
+};
+
+}  // namespace testing_support
