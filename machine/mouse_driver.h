@@ -8,7 +8,7 @@ class Machine;
 // The mouse driver behind interrupt 33h. The front end (or a test script) reports what the
 // physical mouse does; the program asks through the interrupt.
 class MouseDriver {
-public:
+  public:
     virtual ~MouseDriver() = default;
     virtual bool installed() const = 0;
     // The pointer moved to a text cell (0-based column and row).
@@ -19,5 +19,10 @@ public:
     // memory may have been rewritten underneath it (mode set), so it saves the cell afresh.
     virtual void videoReset() {}
 };
+
+// Where an installed driver's interrupt 33h vector points: a handler entry in a segment that
+// nothing else of the machine uses.
+constexpr uint16_t mouseDriverSegment = 0xD000;
+constexpr uint16_t mouseDriverEntry = 0x0000;
 
 }  // namespace machine
