@@ -33,8 +33,12 @@ class StandardMouseDriver : public MouseDriver {
 
     bool installed() const override { return true; }
 
+    // A report beyond the screen's edge stops at the last cell, not at its last pixel.
     void moveToCell(uint8_t column, uint8_t row) override {
-        moveTo(column * virtualPixelsPerCell, row * virtualPixelsPerCell);
+        const int lastColumn = textColumns - 1;
+        const int lastRow = screenHeight() / virtualPixelsPerCell - 1;
+        moveTo(std::min<int>(column, lastColumn) * virtualPixelsPerCell,
+               std::min<int>(row, lastRow) * virtualPixelsPerCell);
     }
 
     void setButtons(uint8_t buttons) override {
