@@ -8,9 +8,10 @@ namespace rt {
 
 // A buffered DOS text file. With input/output checking on (the default), an operation that
 // fails ends the program with the run-time error report (the DOS error as the error number);
-// with it off, the error is kept for ioResult().
+// with it off, the error is kept for ioResult() and further operations do nothing until it
+// has been read. An empty name stands for the standard input (reset) or output (rewrite).
 class TextFile {
-public:
+  public:
     TextFile() = default;
     ~TextFile();
     TextFile(const TextFile&) = delete;
@@ -29,23 +30,32 @@ public:
 
     void write(std::string_view text);
     void writeLn(std::string_view text = {});
+    // Sends what write has buffered to DOS. Output to a device (the printer, the console) is
+    // flushed after every write by itself.
+    void flush();
 
     // DOS handle while open, else 0.
-    uint16_t handle() const { return handle_; }
+    uint16_t handle() const { return mode_ == Mode::Closed ? 0 : handle_; }
 
-private:
+  private:
     // The whole state lives here, no heap, so a text file can be a plain member or global.
     enum class Mode : uint8_t { Closed, Input, Output };
+    void open(Mode mode);
+    void closeHandle();
+    bool usable(Mode wanted);
     bool fill();
-    void flush();
-    void check(uint16_t dosError, uint8_t runErrorIfNone = 0);
+    void put(std::string_view text);
+    void flushBuffer();
+    void check(uint16_t error);
 
-    char name_[80] = {};
+    char name_[ShortString::maxLength + 1] = {};
     Mode mode_ = Mode::Closed;
+    bool device_ = false;
     uint16_t handle_ = 0;
+    // The return address of the operation in progress: where the error report says it failed.
+    const void* caller_ = nullptr;
     static constexpr uint16_t bufferSize = 32768;
-    uint16_t pos_ = 0, end_ = 0;
-    bool atEnd_ = false;
+    uint16_t pos_ = 0, end_ = 0;  // reading: next and end; writing: end_ counts buffered bytes
     char buffer_[bufferSize];
 };
 

@@ -1,0 +1,17 @@
+#include "runtime/program.h"
+
+#include "machine/machine.h"
+#include "runtime/console.h"
+#include "runtime/heap.h"
+#include "runtime/text_file.h"
+
+namespace rt {
+
+void runtimeStart() {
+    heapReset(machine::Machine::current().config().memoryLimit);
+    consoleStart();
+    setIoChecks(true);
+    (void)ioResult();  // nothing left over from a program that ran before on this process
+}
+
+}  // namespace rt
