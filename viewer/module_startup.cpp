@@ -1,0 +1,19 @@
+#include "viewer/module_startup.h"
+
+#include "tui/input/case_converter.h"
+#include "tui/input/mouse.h"
+#include "tui/look/display_info.h"
+#include "tui/look/look_defaults.h"
+#include "tui/text/date_time.h"
+
+namespace viewer {
+
+void startModules() {
+    tui::startDisplayInfo();
+    tui::startLookDefaults();
+    tui::startCaseConverter();
+    tui::startMouse();
+    tui::startDateNames();
+}
+
+}  // namespace viewer
