@@ -1,0 +1,230 @@
+#include "frontend/terminal_host.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+
+#include "frontend/frame.h"
+#include "machine/machine.h"
+
+namespace frontend {
+
+TerminalHost::TerminalHost(TerminalHostOptions options)
+    : options_(std::move(options)),
+      session_(options_.inputFd, options_.outputFd, options_.handleSignals),
+      renderer_(options_.colourDepth.value_or(detectColourDepth())) {
+    startUs_ = nowUs();
+    session_.setSignalExitRow(drawnRows_);
+}
+
+TerminalHost::~TerminalHost() {
+    restore();
+}
+
+void TerminalHost::restore() {
+    if (mouseReporting_)
+        session_.write(mouseReportingOff);
+    mouseReporting_ = false;
+    session_.restore();
+}
+
+uint64_t TerminalHost::nowUs() const {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(
+        duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void TerminalHost::delay(machine::Machine& m, uint64_t us) {
+    waitUntil(m, nowUs() + us, false);
+}
+
+void TerminalHost::idle(machine::Machine& m) {
+    waitUntil(m, nowUs() + idleUs, true);
+}
+
+void TerminalHost::waitForKey(machine::Machine& m) {
+    if (inputEnded_ && m.keyboard().empty()) {
+        restore();
+        throw machine::InputExhausted{"the program waits for a key and the input has ended"};
+    }
+    waitUntil(m, nowUs() + keyWaitUs, true);
+}
+
+void TerminalHost::waitUntil(machine::Machine& m, uint64_t untilUs, bool untilInput) {
+    // The program ran since the last wait and may have changed the screen.
+    drawPending_ = true;
+    for (;;) {
+        uint64_t now = nowUs();
+        if (drawPending_ && now >= nextDrawUs_) {
+            draw(m);
+            now = nowUs();
+        }
+        if (now >= untilUs)
+            break;
+        uint64_t timeout = untilUs - now;
+        if (drawPending_)
+            timeout = std::min(timeout, nextDrawUs_ - now);
+        if (const auto d = decoder_.deadline())
+            timeout = std::min(timeout, *d > now ? *d - now : 0);
+        if (pollOnce(m, timeout) && untilInput) {
+            if (drawPending_ && nowUs() >= nextDrawUs_)
+                draw(m);
+            break;
+        }
+    }
+    // A machine with a virtual clock lives in our time while it is in a terminal.
+    if (m.clock().isVirtual()) {
+        const uint64_t elapsed = nowUs() - startUs_;
+        if (elapsed > lastClockUs_)
+            m.clock().advance(elapsed - lastClockUs_);
+        lastClockUs_ = elapsed;
+    }
+}
+
+bool TerminalHost::pollOnce(machine::Machine& m, uint64_t timeoutUs) {
+    struct pollfd fds[2] = {{-1, POLLIN, 0}, {session_.resizeFd(), POLLIN, 0}};
+    if (!inputEnded_)
+        fds[0].fd = session_.inputFd();
+    const struct timespec timeout {
+        static_cast<time_t>(timeoutUs / 1'000'000), static_cast<long>(timeoutUs % 1'000'000) * 1000
+    };
+    const int ready = ppoll(fds, 2, &timeout, nullptr);
+    if (ready < 0)
+        return false;  // a signal; the caller looks at the time again
+
+    if ((fds[1].revents & POLLIN) != 0 && session_.takeResize()) {
+        noticeShownFor_.reset();
+        clearScreen(false);
+        renderer_.invalidate();
+        drawPending_ = true;
+        nextDrawUs_ = 0;
+    }
+    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        char buffer[4096];
+        const ssize_t n = ::read(session_.inputFd(), buffer, sizeof buffer);
+        if (n > 0) {
+            decoder_.feed(std::string_view(buffer, static_cast<size_t>(n)), nowUs());
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+            inputEnded_ = true;
+        }
+    }
+    decoder_.expire(nowUs());
+    if (inputEnded_)
+        decoder_.expire(UINT64_MAX / 2);
+    return deliverInput(m);
+}
+
+bool TerminalHost::deliverInput(machine::Machine& m) {
+    const std::vector<InputEvent> events = decoder_.take();
+    for (const InputEvent& e : events) {
+        if (e.kind == InputEvent::Kind::Key) {
+            m.keyboard().push(e.key);
+        } else if (m.mouse() != nullptr) {
+            m.mouse()->moveToCell(e.mouse.column, e.mouse.row);
+            m.mouse()->setButtons(e.mouse.buttons);
+        }
+        m.sync();
+    }
+    // The mouse driver draws its pointer into video memory.
+    if (!events.empty())
+        drawPending_ = true;
+    return !events.empty();
+}
+
+void TerminalHost::clearScreen(bool keepScrollback) {
+    if (!session_.outputIsTerminal())
+        return;
+    std::string out = "\x1b[0m";
+    if (keepScrollback) {
+        // New lines from wherever the shell left the cursor push what the terminal shows into
+        // its scrollback instead of wiping it.
+        const auto size = session_.size();
+        out.append(static_cast<size_t>(size ? size->rows : 25), '\n');
+    }
+    out += "\x1b[H\x1b[2J";
+    session_.write(out);
+}
+
+void TerminalHost::showSizeNotice(const TerminalSize& size, int columns, int rows) {
+    std::string out = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+    out += options_.programName + " needs a terminal of at least " + std::to_string(columns) + "x" +
+           std::to_string(rows) + "; this one is " + std::to_string(size.columns) + "x" +
+           std::to_string(size.rows);
+    session_.write(out);
+    renderer_.invalidate();
+}
+
+bool TerminalHost::screenFits(const machine::Machine& m) {
+    const auto size = session_.size();
+    if (!size)
+        return true;
+    const machine::VideoState& v = m.video();
+    const int columns = v.graphics ? 80 : v.columns, rows = v.graphics ? 25 : v.rows;
+    if (size->columns >= columns && size->rows >= rows) {
+        if (noticeShownFor_) {
+            clearScreen(false);
+            renderer_.invalidate();
+            noticeShownFor_.reset();
+        }
+        return true;
+    }
+    const bool sameNotice = noticeShownFor_ && noticeShownFor_->columns == size->columns &&
+                            noticeShownFor_->rows == size->rows;
+    if (!sameNotice)
+        showSizeNotice(*size, columns, rows);
+    noticeShownFor_ = size;
+    return false;
+}
+
+void TerminalHost::updateMouseReporting(machine::Machine& m) {
+    const bool wanted =
+        session_.inputIsTerminal() && m.mouse() != nullptr && m.mouse()->installed();
+    if (wanted == mouseReporting_)
+        return;
+    session_.write(wanted ? mouseReportingOn : mouseReportingOff);
+    mouseReporting_ = wanted;
+}
+
+void TerminalHost::draw(machine::Machine& m) {
+    if (!started_) {
+        started_ = true;
+        clearScreen(true);
+    }
+    drawPending_ = false;
+    nextDrawUs_ = nowUs() + frameUs;
+    updateMouseReporting(m);
+    if (!screenFits(m))
+        return;
+    const Frame frame = captureFrame(m);
+    if (frame.rows != drawnRows_) {
+        drawnRows_ = frame.rows;
+        session_.setSignalExitRow(drawnRows_);
+    }
+    const std::string bytes = renderer_.render(frame);
+    if (!bytes.empty())
+        session_.write(bytes);
+}
+
+void TerminalHost::programEnded(machine::Machine& m, int exitCode) {
+    (void)exitCode;
+    renderer_.invalidate();
+    draw(m);
+    if (noticeShownFor_) {
+        session_.write("\r\n");
+    } else {
+        // Leave the cursor where the program left its own, so the shell's prompt comes there,
+        // on a line of its own.
+        const Frame frame = captureFrame(m);
+        std::string out = "\x1b[0m" + Renderer::cursorTo(frame.cursor.column, frame.cursor.row);
+        if (frame.cursor.column != 0)
+            out += "\r\n";
+        session_.write(out);
+    }
+    restore();
+}
+
+}  // namespace frontend

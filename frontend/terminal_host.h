@@ -1,0 +1,76 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "frontend/colour_depth.h"
+#include "frontend/input_decoder.h"
+#include "frontend/renderer.h"
+#include "frontend/terminal_session.h"
+#include "machine/host.h"
+
+namespace frontend {
+
+struct TerminalHostOptions {
+    std::string programName = "docview";  // named in the notice about a small terminal
+    int inputFd = 0, outputFd = 1;
+    bool handleSignals = true;               // off in tests, which must not take over signals
+    std::optional<ColourDepth> colourDepth;  // guessed from the environment when not given
+};
+
+// The machine in a real terminal. Whenever the program waits, the host draws the screen (at
+// most frameRate times a second, only what changed), then sleeps in poll() on the terminal,
+// decoding keys and mouse reports as they come, so a waiting program costs no CPU.
+//
+// The terminal's own screen is used, not the alternate one: when the program ends its last
+// screen stays in the terminal with the cursor where the program left it, as on the PC.
+// Output that is not a terminal gets the frames all the same, with no size check; input that
+// is not a terminal is read as it is, and when it ends, a program that waits for a key fails
+// with machine::InputExhausted.
+class TerminalHost : public machine::Host {
+  public:
+    static constexpr uint64_t frameUs = 1'000'000 / 60;
+    static constexpr uint64_t idleUs = 8'000;
+    static constexpr uint64_t keyWaitUs = 200'000;
+
+    explicit TerminalHost(TerminalHostOptions options = {});
+    ~TerminalHost() override;
+
+    void delay(machine::Machine& m, uint64_t us) override;
+    void idle(machine::Machine& m) override;
+    void waitForKey(machine::Machine& m) override;
+    void programEnded(machine::Machine& m, int exitCode) override;
+
+    // Gives the terminal back (also done by the destructor and on every signal).
+    void restore();
+
+    ColourDepth colourDepth() const { return renderer_.depth(); }
+
+  private:
+    uint64_t nowUs() const;
+    void waitUntil(machine::Machine& m, uint64_t untilUs, bool untilInput);
+    // Returns whether any input was delivered.
+    bool pollOnce(machine::Machine& m, uint64_t timeoutUs);
+    bool deliverInput(machine::Machine& m);
+    void draw(machine::Machine& m);
+    bool screenFits(const machine::Machine& m);
+    void showSizeNotice(const TerminalSize& size, int columns, int rows);
+    void clearScreen(bool keepScrollback);
+    void updateMouseReporting(machine::Machine& m);
+
+    TerminalHostOptions options_;
+    TerminalSession session_;
+    Renderer renderer_;
+    InputDecoder decoder_;
+    uint64_t startUs_ = 0;
+    uint64_t lastClockUs_ = 0;  // for machines whose clock moves only when told
+    uint64_t nextDrawUs_ = 0;
+    bool drawPending_ = true;
+    bool inputEnded_ = false;
+    bool mouseReporting_ = false;
+    bool started_ = false;
+    std::optional<TerminalSize> noticeShownFor_;
+    int drawnRows_ = 25;
+};
+
+}  // namespace frontend

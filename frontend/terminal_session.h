@@ -1,0 +1,63 @@
+#pragma once
+#include <termios.h>
+
+#include <optional>
+#include <string_view>
+
+namespace frontend {
+
+// Mode sequences the front end sets and takes back.
+constexpr std::string_view mouseReportingOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr std::string_view mouseReportingOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+// Colours, mouse reporting, cursor shape and visibility back to the terminal's defaults.
+// The screen itself is left as it is.
+constexpr std::string_view terminalDefaults =
+    "\x1b[0m\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0 q\x1b[?25h";
+
+struct TerminalSize {
+    int columns = 0, rows = 0;
+};
+
+// The terminal for the life of the object: raw input (no echo, no line editing, no signals
+// from keys, so Ctrl+C reaches the program as a key as on the PC), and a promise that every
+// way out puts it back: destruction, exit(), termination signals and crashes. Only one
+// session may be active at a time, since signal handlers have to find it.
+class TerminalSession {
+  public:
+    TerminalSession(int inFd, int outFd, bool handleSignals);
+    ~TerminalSession();
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
+    bool inputIsTerminal() const { return inputIsTerminal_; }
+    bool outputIsTerminal() const { return outputIsTerminal_; }
+    int inputFd() const { return inFd_; }
+    int outputFd() const { return outFd_; }
+
+    // The terminal's size now; nothing when the output is not a terminal.
+    std::optional<TerminalSize> size() const;
+
+    // Readable after the terminal changed its size; drain it with takeResize().
+    int resizeFd() const;
+    bool takeResize();
+
+    // Writes everything, waiting for a slow terminal; gives up when the terminal is gone.
+    void write(std::string_view bytes) const;
+
+    // Where a signal leaves the cursor before the shell gets the terminal back: the start of
+    // this row (1-based), then a new line, so the prompt comes under the last screen.
+    void setSignalExitRow(int row);
+
+    // Puts the terminal back; safe to call more than once.
+    void restore();
+
+  private:
+    int inFd_, outFd_;
+    bool inputIsTerminal_, outputIsTerminal_;
+    bool handleSignals_;
+    bool restored_ = false;
+    struct termios saved_ {};
+    bool haveSaved_ = false;
+};
+
+}  // namespace frontend
