@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -196,7 +197,8 @@ class DosFiles {
     void attributes(Registers& r);
     void deviceInformation(Registers& r);
 
-    std::string nameAt(uint16_t segment, uint16_t offset) const;
+    // The ASCIIZ name at segment:offset; none when it has no end.
+    std::optional<std::string> nameAt(uint16_t segment, uint16_t offset) const;
     // The program's buffer at segment:offset, cut where the address space ends.
     uint8_t* buffer(uint16_t segment, uint16_t offset, uint16_t& count);
     Handle* handle(uint16_t number);
@@ -280,7 +282,7 @@ bool DosFiles::service(Registers& r) {
     }
 }
 
-std::string DosFiles::nameAt(uint16_t segment, uint16_t offset) const {
+std::optional<std::string> DosFiles::nameAt(uint16_t segment, uint16_t offset) const {
     // DOS paths are far shorter; the cap keeps a missing terminator from running on.
     constexpr size_t longest = 128;
     std::string name;
@@ -291,7 +293,7 @@ std::string DosFiles::nameAt(uint16_t segment, uint16_t offset) const {
             return name;
         name += ch;
     }
-    return {};  // no terminator: no name
+    return std::nullopt;
 }
 
 uint8_t* DosFiles::buffer(uint16_t segment, uint16_t offset, uint16_t& count) {
@@ -337,9 +339,10 @@ void DosFiles::openFile(Registers& r, const std::string& path, int flags, mode_t
 }
 
 void DosFiles::create(Registers& r) {
-    const std::string name = nameAt(r.ds, r.dx);
-    if (name.empty())
+    const std::optional<std::string> asked = nameAt(r.ds, r.dx);
+    if (!asked)
         return fail(r, pathNotFound);
+    const std::string& name = *asked;
     if (const Device d = deviceNamed(name); d != Device::File)
         return openDevice(r, d, readWrite);
     // A volume label or a directory is not made through this call.
@@ -358,9 +361,10 @@ void DosFiles::open(Registers& r) {
     const uint8_t access = r.al() & 0x07;  // the sharing and inheritance bits do not matter here
     if (access > readWrite)
         return fail(r, invalidAccessCode);
-    const std::string name = nameAt(r.ds, r.dx);
-    if (name.empty())
+    const std::optional<std::string> asked = nameAt(r.ds, r.dx);
+    if (!asked)
         return fail(r, pathNotFound);
+    const std::string& name = *asked;
     if (const Device d = deviceNamed(name); d != Device::File)
         return openDevice(r, d, access);
     const Resolved where = resolve(m_, name);
@@ -478,9 +482,10 @@ void DosFiles::seek(Registers& r) {
 }
 
 void DosFiles::attributes(Registers& r) {
-    const std::string name = nameAt(r.ds, r.dx);
-    if (name.empty())
+    const std::optional<std::string> asked = nameAt(r.ds, r.dx);
+    if (!asked)
         return fail(r, pathNotFound);
+    const std::string& name = *asked;
     const Resolved where = resolve(m_, name);
     if (where.error != 0)
         return fail(r, where.error);

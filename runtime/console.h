@@ -12,9 +12,9 @@ namespace rt {
 // attribute becomes the one under the cursor with bit 7 cleared; the window is the screen.
 void consoleStart();
 
-void clrScr();                      // fills the window with spaces in the text attribute
-void textColor(uint8_t colour);     // foreground 0-15 (+128 blink); keeps the background
-void textBackground(uint8_t colour);// background 0-7; keeps the foreground and blink
+void clrScr();                        // fills the window with spaces in the text attribute
+void textColor(uint8_t colour);       // foreground 0-15 (+128 blink); keeps the background
+void textBackground(uint8_t colour);  // background 0-7; keeps the foreground and blink
 uint8_t textAttr();
 void setTextAttr(uint8_t attr);
 
