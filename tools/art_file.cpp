@@ -125,9 +125,11 @@ std::vector<Cell> buildRow(const Line& pictureLine, const Line& colourLine, cons
     const std::vector<uint8_t> characters = pictureCharacters(pictureLine);
     const std::string_view keys = colourLine.text;
     const size_t width = std::max(characters.size(), keys.size());
-    if (width > static_cast<size_t>(screenColumns)) {
+    const size_t widest = static_cast<size_t>(screenColumns);
+    if (characters.size() > widest)
         throw ArtError(pictureLine.number, "a row holds at most 80 cells");
-    }
+    if (keys.size() > widest)
+        throw ArtError(colourLine.number, "a row holds at most 80 cells");
     std::vector<Cell> row(width);
     char key = *legend.firstKey;
     for (size_t i = 0; i < width; ++i) {
