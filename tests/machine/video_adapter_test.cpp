@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include "machine/machine.h"
+#include "tests/machine/video_test_support.h"
+
+using machine::Adapter;
+using machine::Registers;
+using testing_support::TestMachine;
+using video_test::call10;
+using video_test::configFor;
+
+namespace {
+
+// What each adapter's BIOS answers right after power-on, and where its memory is.
+struct AdapterCase {
+    const char* name;
+    Adapter adapter;
+    uint8_t mode;           // 0Fh: mode after start-up
+    uint16_t crtcPort;      // BDA 0063h
+    bool answers1A;         // display combination
+    uint8_t displayCode;    // BL of 1A00h
+    uint16_t egaInfoBx;     // BX after 12h BL=10h (0010h: no EGA BIOS)
+    uint8_t equipmentMode;  // equipment word bits 4-5
+    uint16_t charHeight;    // CX of 1130h; FFFFh: no answer
+    bool b000, b800;        // memory answers there
+    bool optionRom;
+};
+
+constexpr uint16_t noAnswer = 0xFFFF;
+
+const AdapterCase adapterCases[] = {
+    {"Mda", Adapter::Mda, 7, 0x3B4, false, 0, 0x0010, 3, noAnswer, true, false, false},
+    {"Hercules", Adapter::Hercules, 7, 0x3B4, false, 0, 0x0010, 3, noAnswer, true, true, false},
+    {"Cga", Adapter::Cga, 3, 0x3D4, false, 0, 0x0010, 2, noAnswer, false, true, false},
+    {"EgaColour", Adapter::EgaColour, 3, 0x3D4, false, 0, 0x0003, 2, 14, false, true, true},
+    {"EgaMono", Adapter::EgaMono, 7, 0x3B4, false, 0, 0x0103, 3, 14, true, false, true},
+    {"Mcga", Adapter::Mcga, 3, 0x3D4, true, 0x0C, 0x0010, 2, 16, false, true, false},
+    {"VgaColour", Adapter::VgaColour, 3, 0x3D4, true, 0x08, 0x0003, 2, 16, false, true, true},
+    {"VgaMono", Adapter::VgaMono, 7, 0x3B4, true, 0x07, 0x0103, 3, 16, true, false, true},
+};
+
+class PerAdapter : public ::testing::TestWithParam<AdapterCase> {};
+
+TEST_P(PerAdapter, BiosAnswersAsTheAdapterWould) {
+    const AdapterCase& c = GetParam();
+    TestMachine tm(configFor(c.adapter));
+    machine::Machine& m = tm.machine();
+
+    const Registers mode = call10(m, 0x0F00);
+    EXPECT_EQ(mode.al(), c.mode);
+    EXPECT_EQ(mode.ah(), 80);
+    EXPECT_EQ(mode.bh(), 0);
+    EXPECT_EQ(m.video().mode, c.mode);
+    EXPECT_EQ(m.peek16(machine::bda::crtcPort), c.crtcPort);
+
+    const Registers dcc = call10(m, 0x1A00, 0xFFFF);
+    if (c.answers1A) {
+        EXPECT_EQ(dcc.al(), 0x1A);
+        EXPECT_EQ(dcc.bl(), c.displayCode);
+    } else {
+        EXPECT_EQ(dcc.ax, 0x1A00);
+        EXPECT_EQ(dcc.bx, 0xFFFF);
+    }
+
+    const Registers ega = call10(m, 0x1200, 0x0010);
+    EXPECT_EQ(ega.bx, c.egaInfoBx);
+
+    Registers equipment;
+    m.interrupt(0x11, equipment);
+    EXPECT_EQ((equipment.ax >> 4) & 3, c.equipmentMode);
+    EXPECT_EQ(equipment.ax >> 14, 1);  // one parallel port
+    EXPECT_EQ(equipment.ax & 0xC1, 0x01);  // one floppy drive
+    EXPECT_EQ(m.peek16(machine::bda::equipment), equipment.ax);
+
+    const Registers chars = call10(m, 0x1130, 0x0000, 0xFFFF, 0xFFFF);
+    EXPECT_EQ(chars.cx, c.charHeight);
+    EXPECT_EQ(chars.dl(), c.charHeight == noAnswer ? 0xFF : 24);
+
+    EXPECT_EQ(m.peek16(0xC0000) == 0xAA55, c.optionRom);
+}
+
+TEST_P(PerAdapter, MemoryIsPresentOnlyWhereTheAdapterHasIt) {
+    const AdapterCase& c = GetParam();
+    TestMachine tm(configFor(c.adapter));
+    machine::Machine& m = tm.machine();
+    const uint32_t probes[] = {0xB0000, 0xB0FFE, 0xB8000, 0xBBFFE};
+    for (uint32_t a : probes) m.poke16(a, 0x1234);
+    m.delay(1000);  // open bus is put back as machine time passes
+    EXPECT_EQ(m.peek16(0xB0000), c.b000 ? 0x1234 : 0xFFFF);
+    EXPECT_EQ(m.peek16(0xB0FFE), c.b000 ? 0x1234 : 0xFFFF);
+    EXPECT_EQ(m.peek16(0xB8000), c.b800 ? 0x1234 : 0xFFFF);
+    EXPECT_EQ(m.peek16(0xBBFFE), c.b800 ? 0x1234 : 0xFFFF);
+    // The text page the adapter shows was cleared to spaces in light grey.
+    const uint32_t page = m.video().textSegment() * 16u;
+    EXPECT_EQ(m.peek16(page + 2), 0x0720);
+}
+
+INSTANTIATE_TEST_SUITE_P(Video, PerAdapter, ::testing::ValuesIn(adapterCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(VideoMemory, StrayWritesBeyondTheAdaptersMemoryReadBackAsOpenBus) {
+    // Where memory probes write, at the start of a segment, any port access or interrupt
+    // puts the open bus back at once; anywhere else within a millisecond of machine time.
+    TestMachine cga(configFor(Adapter::Cga));
+    cga->poke16(0xB0000, 0x55AA);
+    cga->poke8(0xBC000, 0x12);  // the CGA has 16 KB
+    cga->in(0x3DA);
+    EXPECT_EQ(cga->peek16(0xB0000), 0xFFFF);
+    EXPECT_EQ(cga->peek8(0xBC000), 0xFF);
+    EXPECT_EQ(cga->peek8(0xC0000), 0xFF);  // and no option ROM
+    TestMachine mda(configFor(Adapter::Mda));
+    mda->poke8(0xB1000, 0x12);  // just past the 4 KB of the monochrome adapter
+    mda->poke8(0xA8123, 0x34);
+    mda->poke8(0xB0FFF, 0x56);
+    mda->delay(1000);
+    EXPECT_EQ(mda->peek8(0xB1000), 0xFF);
+    EXPECT_EQ(mda->peek8(0xA8123), 0xFF);
+    EXPECT_EQ(mda->peek8(0xB0FFF), 0x56);
+}
+
+struct StartCase {
+    const char* name;
+    Adapter adapter;
+    uint8_t startMode, rows;
+    uint8_t mode, shownRows, charHeight;
+    uint16_t pageSize;
+};
+
+const StartCase startCases[] = {
+    {"VgaMode3", Adapter::VgaColour, 3, 25, 3, 25, 16, 0x1000},
+    {"Vga50Rows", Adapter::VgaColour, 3, 50, 3, 50, 8, 0x2000},
+    {"Vga43Rows", Adapter::VgaColour, 3, 43, 3, 43, 8, 0x1B00},
+    {"Ega43Rows", Adapter::EgaColour, 3, 43, 3, 43, 8, 0x1B00},
+    {"EgaCannotShow50", Adapter::EgaColour, 3, 50, 3, 43, 8, 0x1B00},
+    {"CgaStays25", Adapter::Cga, 3, 43, 3, 25, 8, 0x1000},
+    {"CgaInMonoText", Adapter::Cga, 2, 25, 2, 25, 8, 0x1000},
+    {"MdaIgnoresColourMode", Adapter::Mda, 3, 25, 7, 25, 14, 0x1000},
+    {"VgaColourInMode7", Adapter::VgaColour, 7, 25, 7, 25, 16, 0x1000},
+    {"EgaColourHasNoMode7", Adapter::EgaColour, 7, 25, 3, 25, 14, 0x1000},
+};
+
+class StartUp : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(StartUp, TheConfiguredModeAndRowsAreSetAsTheBiosWould) {
+    const StartCase& c = GetParam();
+    TestMachine tm(configFor(c.adapter, c.startMode, c.rows));
+    machine::Machine& m = tm.machine();
+    const machine::VideoState& v = m.video();
+    EXPECT_EQ(m.peek8(machine::bda::videoMode), c.mode);
+    EXPECT_EQ(v.mode, c.mode);
+    EXPECT_EQ(v.rows, c.shownRows);
+    EXPECT_EQ(v.charHeight, c.charHeight);
+    EXPECT_EQ(m.peek16(machine::bda::pageSize), c.pageSize);
+    EXPECT_EQ(m.peek8(machine::bda::modeControl) & 0x20, 0x20);  // blinking on
+    EXPECT_TRUE(v.blinking);
+    // The usual underline cursor near the bottom of the cell, in BDA and display state.
+    const uint8_t start = c.charHeight == 8 ? 6 : static_cast<uint8_t>(c.charHeight - 3);
+    EXPECT_EQ(m.peek8(machine::bda::cursorShape + 1), start);
+    EXPECT_EQ(m.peek8(machine::bda::cursorShape), start + 1);
+    EXPECT_EQ(v.cursorStart, start);
+    EXPECT_FALSE(v.cursorHidden());
+    const bool egaBios = c.adapter != Adapter::Cga && c.adapter != Adapter::Mda;
+    EXPECT_EQ(m.peek8(machine::bda::lastRow), egaBios ? c.shownRows - 1 : 0);
+    // The page the adapter shows is in present memory, cleared.
+    EXPECT_EQ(m.peek16(v.textSegment() * 16u + (c.shownRows * 80u - 1) * 2), 0x0720);
+}
+
+INSTANTIATE_TEST_SUITE_P(Video, StartUp, ::testing::ValuesIn(startCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(VideoStateInformation, VgaFillsTheBufferAndPointsAtTheModeTable) {
+    TestMachine tm(configFor(Adapter::VgaColour, 3, 50));
+    machine::Machine& m = tm.machine();
+    call10(m, 0x0200, 0x0000, 0, 0x0A05);  // cursor to row 10, column 5
+    Registers r;
+    r.ax = 0x1B00;
+    r.es = 0x5000;
+    r.di = 0x0010;
+    m.interrupt(0x10, r);
+    ASSERT_EQ(r.al(), 0x1B);
+    const uint32_t b = 0x50010;
+    EXPECT_EQ(m.peek8(b + 0x04), 3);
+    EXPECT_EQ(m.peek16(b + 0x05), 80);
+    EXPECT_EQ(m.peek16(b + 0x07), 0x2000);
+    EXPECT_EQ(m.peek16(b + 0x0B), 0x0A05);
+    EXPECT_EQ(m.peek16(b + 0x1E), 0x3D4);
+    EXPECT_EQ(m.peek8(b + 0x22), 50);
+    EXPECT_EQ(m.peek16(b + 0x23), 8);
+    EXPECT_EQ(m.peek8(b + 0x25), 0x08);
+    EXPECT_EQ(m.peek8(b + 0x2D) & 0x20, 0x20);  // blinking
+    const uint32_t table = m.peek16(b + 2) * 16u + m.peek16(b);
+    EXPECT_NE(m.peek8(table) & 0x08, 0);     // mode 3
+    EXPECT_NE(m.peek8(table) & 0x80, 0);     // mode 7
+    EXPECT_EQ(m.peek16(table + 16 * 0), m.peek16(table));  // readable, in ROM space
+    EXPECT_GE(table, 0xC0000u);
+
+    TestMachine ega(configFor(Adapter::EgaColour));
+    Registers e;
+    e.ax = 0x1B00;
+    ega->interrupt(0x10, e);
+    EXPECT_EQ(e.ax, 0x1B00);  // the EGA BIOS does not know it
+}
+
+}  // namespace

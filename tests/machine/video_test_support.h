@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+
+#include "machine/config.h"
+#include "machine/machine.h"
+#include "tests/support/test_machine.h"
+
+namespace video_test {
+
+inline machine::MachineConfig configFor(machine::Adapter adapter, uint8_t startMode = 3,
+                                        uint8_t rows = 25) {
+    machine::MachineConfig c = testing_support::virtualConfig();
+    c.adapter = adapter;
+    c.startMode = startMode;
+    c.textRows = rows;
+    return c;
+}
+
+inline machine::Registers call10(machine::Machine& m, uint16_t ax, uint16_t bx = 0,
+                                 uint16_t cx = 0, uint16_t dx = 0) {
+    machine::Registers r;
+    r.ax = ax;
+    r.bx = bx;
+    r.cx = cx;
+    r.dx = dx;
+    m.interrupt(0x10, r);
+    return r;
+}
+
+}  // namespace video_test
