@@ -10,6 +10,7 @@ namespace rt {
 namespace {
 
 // BIOS data area fields the console reads at start-up (linear addresses).
+constexpr uint32_t bdaVideoMode = 0x449;
 constexpr uint32_t bdaColumns = 0x44A;
 constexpr uint32_t bdaPageStart = 0x44E;
 constexpr uint32_t bdaActivePage = 0x462;
@@ -155,9 +156,9 @@ void consoleStart() {
     console.startedOn = &machine::Machine::current();
     Registers r;
     r.setAh(0x0F);
-    r.setAl(peek8(0x449));
+    r.setAl(peek8(bdaVideoMode));
     intr(0x10, r);
-    uint8_t mode = r.al();
+    uint8_t mode = r.al() & 0x7F;  // bit 7: the last mode set kept the video memory
     if (!isTextMode(mode)) {
         Registers set;
         set.ax = 0x0003;

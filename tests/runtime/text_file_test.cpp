@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "machine/dos_files.h"
+#include "runtime/console.h"
 #include "runtime/program.h"
 #include "runtime/run_error.h"
 #include "runtime/system.h"
@@ -58,6 +59,7 @@ class TextFiles : public ::testing::Test {
     std::pair<int, std::string> runReporting(const std::function<void()>& program) {
         const int code = tm_.run([&] {
             rt::runtimeStart();
+            rt::clrScr();  // the report of an earlier run goes
             program();
         });
         return {code, runtime_tests::rowText(tm_, 1)};
