@@ -45,6 +45,11 @@ struct Heap {
     // A free block at or before the place of the last release: releases in ascending order
     // (a list freed from its head) then find their place at once instead of walking the list.
     uint32_t hint = none;
+    // Kept as the list changes, so the questions programs ask before each allocation (and
+    // requests that only the top can meet) need no walk through the holes.
+    uint32_t holeBytes = 0;
+    uint32_t largestHole = 0;  // exact while largestKnown, else an upper bound
+    bool largestKnown = true;
 };
 
 Heap heap;
@@ -114,7 +119,34 @@ uint32_t predecessorOf(uint32_t offset) {
     return previous;
 }
 
+void holeAdded(uint32_t size) {
+    if (size > heap.largestHole)
+        heap.largestHole = size;
+}
+
+void holeShrunk(uint32_t oldSize) {
+    if (oldSize == heap.largestHole)
+        heap.largestKnown = false;
+}
+
+uint32_t largestHole() {
+    if (!heap.largestKnown) {
+        uint32_t largest = 0;
+        for (uint32_t at = heap.firstFree; at != none;) {
+            const FreeBlock b = readBlock(at);
+            if (b.size > largest)
+                largest = b.size;
+            at = b.next;
+        }
+        heap.largestHole = largest;
+        heap.largestKnown = true;
+    }
+    return heap.largestHole;
+}
+
 uint32_t takeFromFreeList(uint32_t size) {
+    if (heap.largestKnown && heap.largestHole < size)
+        return none;
     uint32_t previous = none;
     for (uint32_t at = heap.firstFree; at != none;) {
         const FreeBlock b = readBlock(at);
@@ -127,6 +159,8 @@ uint32_t takeFromFreeList(uint32_t size) {
                 setNext(previous, at + size);
             }
             heap.hint = previous;
+            heap.holeBytes -= size;
+            holeShrunk(b.size);
             return at;
         }
         previous = at;
@@ -215,6 +249,8 @@ void freeMem(void* block, uint32_t size) {
             setNext(beforePrevious, none);
             heap.top = previous;
             heap.hint = beforePrevious;
+            heap.holeBytes -= before.size;
+            holeShrunk(before.size);
         }
         return;
     }
@@ -224,35 +260,27 @@ void freeMem(void* block, uint32_t size) {
         const FreeBlock after = readBlock(next);
         freed = FreeBlock{after.next, length + after.size};
     }
+    heap.holeBytes += length;
     if (joinsBefore) {
         writeBlock(previous, FreeBlock{freed.next, before.size + freed.size});
         heap.hint = previous;
+        holeAdded(before.size + freed.size);
     } else {
         writeBlock(start, freed);
         setNext(previous, start);
         heap.hint = start;
+        holeAdded(freed.size);
     }
 }
 
 uint32_t maxAvail() {
-    uint32_t largest = heap.limit - heap.top;
-    for (uint32_t at = heap.firstFree; at != none;) {
-        const FreeBlock b = readBlock(at);
-        if (b.size > largest)
-            largest = b.size;
-        at = b.next;
-    }
-    return largest;
+    const uint32_t top = heap.limit - heap.top;
+    const uint32_t hole = largestHole();
+    return hole > top ? hole : top;
 }
 
 uint32_t memAvail() {
-    uint32_t total = heap.limit - heap.top;
-    for (uint32_t at = heap.firstFree; at != none;) {
-        const FreeBlock b = readBlock(at);
-        total += b.size;
-        at = b.next;
-    }
-    return total;
+    return heap.limit - heap.top + heap.holeBytes;
 }
 
 }  // namespace rt

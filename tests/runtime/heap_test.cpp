@@ -119,6 +119,8 @@ TEST_F(Heap, FreeingTheLastBlocksGivesThemBackToTheTop) {
 TEST_F(Heap, RandomTrafficKeepsBlocksApartAndAllComesBack) {
     constexpr uint32_t limit = 64 * 1024;
     rt::heapReset(limit);
+    auto* heapBase = static_cast<uint8_t*>(rt::getMem(8));
+    rt::freeMem(heapBase, 8);
     std::mt19937 random(20261222);
     struct Block {
         uint8_t* p;
@@ -126,7 +128,23 @@ TEST_F(Heap, RandomTrafficKeepsBlocksApartAndAllComesBack) {
         uint8_t fill;
     };
     std::vector<Block> live;
+    // The holes are the gaps between live blocks; the top is the end of the highest one.
+    auto expectAvailableAsModelled = [&](int step) {
+        std::vector<Block> byAddress = live;
+        std::sort(byAddress.begin(), byAddress.end(),
+                  [](const Block& a, const Block& b) { return a.p < b.p; });
+        uint8_t* end = heapBase;
+        uint32_t largest = 0;
+        for (const Block& b : byAddress) {
+            largest = std::max(largest, static_cast<uint32_t>(b.p - end));
+            end = b.p + ((b.size + 7) & ~7u);
+        }
+        largest = std::max(largest, limit - static_cast<uint32_t>(end - heapBase));
+        ASSERT_EQ(rt::maxAvail(), largest) << "step " << step;
+    };
     for (int step = 0; step < 20000; ++step) {
+        if (step % 250 == 0)
+            expectAvailableAsModelled(step);
         const bool allocate = live.empty() || random() % 100 < 55;
         const auto size = static_cast<uint32_t>(1 + random() % 300);
         if (allocate && rt::maxAvail() >= size + 8) {
