@@ -53,7 +53,7 @@ class ProbeList : public StringList {
         const int32_t off = cacheIndex < nodeCount() ? 1 : 0;
         setCurrent(nodeAt(cacheIndex + off), cacheIndex);
         realHead_ = head_;
-        head_ = head_->next->next;
+        head_ = head_->next()->next();
     }
     void disarm() { head_ = realHead_; }
 
@@ -208,8 +208,9 @@ TEST(StringList, AnEmptyLineHasNoBlock) {
         const uint32_t before = rt::memAvail();
         ASSERT_EQ(list.addLine(""), 0);
         const uint32_t nodeCost = before - rt::memAvail();
+        EXPECT_LE(nodeCost, 24u);  // compact references, as far pointers were
         const ListNode* node = list.nodeAt(1);
-        EXPECT_EQ(node->data, nullptr);
+        EXPECT_EQ(node->data(), nullptr);
         EXPECT_EQ(StringList::nodeDataSize(node), 0);
         // A line of n characters costs one node and exactly n characters (to the heap's
         // granularity of 8).
@@ -219,6 +220,26 @@ TEST(StringList, AnEmptyLineHasNoBlock) {
         list.done();
         EXPECT_EQ(rt::memAvail(), before);  // clear gives every node and block back
     });
+}
+
+TEST(StringList, NodesFarApartInTheHeapStillReachEachOther) {
+    inProgram(
+        [] {
+            StringList list;
+            list.init();
+            list.addLine("first");
+            const uint32_t gap = 3000u * 1024 * 1024;  // never touched, so it costs nothing
+            void* pad = rt::getMem(gap);
+            list.addLine(ShortString(std::string(100, 'x')));
+            list.setCurrent(list.nodeAt(1), 1);
+            list.addLine("between");
+            EXPECT_EQ(lines(list),
+                      (std::vector<std::string>{"first", "between", std::string(100, 'x')}));
+            EXPECT_EQ(StringList::nodePrevious(list.nodeAt(3)), list.nodeAt(2));
+            rt::freeMem(pad, gap);
+            list.done();
+        },
+        0xFFFFFFF8u);
 }
 
 TEST(StringList, ClearEmptiesTheListButKeepsTheLongestBlock) {

@@ -36,8 +36,10 @@ void BlockList::swapNodes(ListNode* a, ListNode* b) {
     if (a == nullptr || b == nullptr)
         return;
     std::swap(a->status, b->status);
-    std::swap(a->data, b->data);
     std::swap(a->dataSize, b->dataSize);
+    void* data = a->data();
+    a->setData(b->data());
+    b->setData(data);
 }
 
 rt::ShortString BlockList::nodeText(const ListNode*, int32_t, int32_t) const {
@@ -54,13 +56,14 @@ uint8_t BlockList::addBlock(const void* data, int32_t size) {
         size = 0;
     if (rt::maxAvail() < sizeof(ListNode))
         return noMemoryForNode;
-    auto* node = new (rt::getMem(sizeof(ListNode))) ListNode{nullptr, nullptr, nullptr, 0, 0};
+    auto* node = new (rt::getMem(sizeof(ListNode))) ListNode;
     link(node);
     if (size == 0)
         return added;
-    node->data = copyBlock(data, size);
-    if (node->data == nullptr)
+    void* block = copyBlock(data, size);
+    if (block == nullptr)
         return noMemoryForData;
+    node->setData(block);
     node->dataSize = size;
     if (size > longestBlock_)
         longestBlock_ = size;
@@ -73,14 +76,15 @@ void BlockList::link(ListNode* node) {
         head_ = tail_ = node;
         currentIndex_ = 1;
     } else {
-        node->previous = current_;
-        node->next = current_->next;
-        if (current_->next != nullptr) {
-            current_->next->previous = node;
+        ListNode* following = current_->next();
+        node->setPrevious(current_);
+        node->setNext(following);
+        if (following != nullptr) {
+            following->setPrevious(node);
         } else {
             tail_ = node;
         }
-        current_->next = node;
+        current_->setNext(node);
         ++currentIndex_;
     }
     current_ = node;
@@ -89,7 +93,7 @@ void BlockList::link(ListNode* node) {
 
 ListNode* BlockList::walk(ListNode* from, int32_t steps, bool forward) {
     for (; steps > 0; --steps)
-        from = forward ? from->next : from->previous;
+        from = forward ? from->next() : from->previous();
     return from;
 }
 
@@ -123,16 +127,16 @@ void BlockList::setCurrent(ListNode* node, int32_t index) {
 }
 
 void BlockList::copyNodeData(const ListNode* node, void* destination) {
-    if (node != nullptr && node->data != nullptr)
-        std::memcpy(destination, node->data, byteCount(node->dataSize));
+    if (node != nullptr && node->data() != nullptr)
+        std::memcpy(destination, node->data(), byteCount(node->dataSize));
 }
 
 void BlockList::freeNodeData(ListNode* node) {
     if (node == nullptr)
         return;
-    if (node->data != nullptr && node->dataSize > 0)
-        rt::freeMem(node->data, byteCount(node->dataSize));
-    node->data = nullptr;
+    if (node->data() != nullptr && node->dataSize > 0)
+        rt::freeMem(node->data(), byteCount(node->dataSize));
+    node->setData(nullptr);
     node->dataSize = 0;
 }
 
@@ -142,9 +146,10 @@ uint8_t BlockList::setNodeData(ListNode* node, const void* data, int32_t size) {
     freeNodeData(node);
     if (size <= 0)
         return added;
-    node->data = copyBlock(data, size);
-    if (node->data == nullptr)
+    void* block = copyBlock(data, size);
+    if (block == nullptr)
         return noMemoryForData;
+    node->setData(block);
     node->dataSize = size;
     return added;
 }
@@ -152,7 +157,7 @@ uint8_t BlockList::setNodeData(ListNode* node, const void* data, int32_t size) {
 void BlockList::clear() {
     ListNode* node = tail_;
     while (node != nullptr) {
-        ListNode* previous = node->previous;
+        ListNode* previous = node->previous();
         freeNodeData(node);
         rt::freeMem(node, sizeof(ListNode));
         node = previous;

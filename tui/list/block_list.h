@@ -2,18 +2,9 @@
 #include <cstdint>
 
 #include "runtime/short_string.h"
+#include "tui/list/list_node.h"
 
 namespace tui {
-
-// One entry of a BlockList. Nodes and their data blocks live on the run-time heap and belong
-// to the list.
-struct ListNode {
-    ListNode* next;
-    ListNode* previous;
-    void* data;        // none when the node has no data
-    int32_t dataSize;  // 0 when there is no block
-    uint8_t status;    // carried for the list's user; 0 when the node is made
-};
 
 // A doubly linked list of opaque data blocks. It remembers the node last added or set with
 // setCurrent, so that walks by index start from whichever of the first node, the last node and
@@ -53,8 +44,10 @@ class BlockList {
     int32_t longestBlock() const { return longestBlock_; }
 
     // The node operations accept no node too: neighbours and sizes of none are none and 0.
-    static ListNode* nodeNext(const ListNode* node) { return node ? node->next : nullptr; }
-    static ListNode* nodePrevious(const ListNode* node) { return node ? node->previous : nullptr; }
+    static ListNode* nodeNext(const ListNode* node) { return node ? node->next() : nullptr; }
+    static ListNode* nodePrevious(const ListNode* node) {
+        return node ? node->previous() : nullptr;
+    }
     static uint8_t nodeStatus(const ListNode* node) { return node ? node->status : 0; }
     static void setNodeStatus(ListNode* node, uint8_t status) {
         if (node)

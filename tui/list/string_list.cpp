@@ -19,13 +19,13 @@ rt::ShortString StringList::nodeText(const ListNode* node, int32_t first, int32_
     }
     if (last - first > 254)
         last = first + 254;
-    if (node == nullptr || node->data == nullptr || node->dataSize == 0 || first > node->dataSize)
+    if (node == nullptr || node->data() == nullptr || node->dataSize == 0 || first > node->dataSize)
         return {};
     if (last > node->dataSize)
         last = node->dataSize;
     if (first == 0)
         first = 1;
-    return rt::ShortString(static_cast<const char*>(node->data) + (first - 1),
+    return rt::ShortString(static_cast<const char*>(node->data()) + (first - 1),
                            static_cast<size_t>(last - first + 1));
 }
 
