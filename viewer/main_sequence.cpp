@@ -3,6 +3,7 @@
 #include "runtime/console.h"
 #include "runtime/program.h"
 #include "runtime/system.h"
+#include "tui/screen/screen.h"
 #include "viewer/blinking.h"
 #include "viewer/closing_screen.h"
 #include "viewer/credit_line.h"
@@ -19,19 +20,6 @@ namespace {
 constexpr const char* documentFileName = "CREWMRPH.DOC";
 constexpr uint8_t blue = 1, black = 0;
 constexpr uint16_t colourTextSegment = 0xB800;
-
-// The underline cursor, scan lines cell height - 3 to cell height - 2.
-void showCursor() {
-    rt::Registers r;
-    r.ax = 0x1130;
-    rt::intr(0x10, r);
-    const uint8_t height = r.cl() != 0 ? r.cl() : 16;
-    r = {};
-    r.setAh(0x01);
-    r.setCh(static_cast<uint8_t>(height - 3));
-    r.setCl(static_cast<uint8_t>(height - 2));
-    rt::intr(0x10, r);
-}
 }  // namespace
 
 void runDocview() {
@@ -53,7 +41,7 @@ void runDocview() {
     fadeIn();
 
     rt::readKey();
-    showCursor();
+    tui::screen->cursorOn();
     rt::gotoXY(1, 23);
     writeCreditLine();
     rt::halt(0);

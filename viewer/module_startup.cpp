@@ -1,9 +1,11 @@
 #include "viewer/module_startup.h"
 
 #include "tui/input/case_converter.h"
+#include "tui/input/key_input.h"
 #include "tui/input/mouse.h"
 #include "tui/look/display_info.h"
 #include "tui/look/look_defaults.h"
+#include "tui/screen/screen_start.h"
 #include "tui/text/date_time.h"
 
 namespace viewer {
@@ -13,7 +15,9 @@ void startModules() {
     tui::startLookDefaults();
     tui::startCaseConverter();
     tui::startMouse();
+    tui::startKeyInput();
     tui::startDateNames();
+    tui::startScreen();
 }
 
 }  // namespace viewer
