@@ -147,18 +147,19 @@ TEST(Screen, ScreenErrorEndsTheLineAndTheProgramWithFailure) {
 TEST(ScreenCursor, TheNormalCursorFitsTheAdaptersCharacterCell) {
     struct Case {
         Adapter adapter;
-        uint8_t mode;
+        uint8_t mode, rows;
         uint8_t top, bottom;
     };
     const Case cases[] = {
-        {Adapter::VgaColour, 3, 13, 14},
-        {Adapter::Cga, 3, 5, 6},
-        {Adapter::Mda, 7, 11, 12},
-        {Adapter::EgaColour, 3, 5, 6},
+        {Adapter::VgaColour, 3, 25, 13, 14},
+        {Adapter::VgaColour, 3, 50, 5, 6},  // the BIOS reports the 8-line font
+        {Adapter::Cga, 3, 25, 5, 6},
+        {Adapter::Mda, 7, 25, 11, 12},
+        {Adapter::EgaColour, 3, 25, 5, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.adapter));
-        TestMachine tm(configFor(c.adapter, c.mode));
+        TestMachine tm(configFor(c.adapter, c.mode, c.rows));
         std::vector<uint16_t> shapes;
         tm->hookInterrupt(0x10, [&](Registers& r) {
             if (r.ah() == 0x01)
