@@ -1,0 +1,225 @@
+#include "frontend/terminal_host.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "machine/machine.h"
+#include "tests/frontend/emulated_terminal.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+using frontend::TerminalHost;
+using frontend::TerminalHostOptions;
+using frontend_test::EmulatedTerminal;
+
+// A pseudo terminal: the host gets the terminal side, the test plays the terminal emulator.
+class Pty {
+  public:
+    Pty(int columns, int rows) {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        grantpt(master_);
+        unlockpt(master_);
+        slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+        resize(columns, rows);
+    }
+    ~Pty() {
+        close(slave_);
+        close(master_);
+    }
+    int terminalFd() const { return slave_; }
+
+    void resize(int columns, int rows) {
+        struct winsize ws {};
+        ws.ws_col = static_cast<unsigned short>(columns);
+        ws.ws_row = static_cast<unsigned short>(rows);
+        ioctl(master_, TIOCSWINSZ, &ws);
+    }
+    void type(const std::string& bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
+    // What the host wrote, once it has been quiet for a moment.
+    std::string output() {
+        std::string out;
+        char buffer[4096];
+        struct pollfd pfd {
+            master_, POLLIN, 0
+        };
+        while (poll(&pfd, 1, 50) > 0) {
+            const ssize_t n = read(master_, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            out.append(buffer, static_cast<size_t>(n));
+        }
+        return out;
+    }
+    struct termios modes() const {
+        struct termios t {};
+        tcgetattr(slave_, &t);
+        return t;
+    }
+
+  private:
+    int master_ = -1, slave_ = -1;
+};
+
+class FakeMouse : public machine::MouseDriver {
+  public:
+    bool installed() const override { return true; }
+    void moveToCell(uint8_t column, uint8_t row) override {
+        lastColumn = column;
+        lastRow = row;
+    }
+    void setButtons(uint8_t b) override { buttons = b; }
+    int lastColumn = -1, lastRow = -1, buttons = -1;
+};
+
+class TerminalHostTest : public ::testing::Test {
+  protected:
+    explicit TerminalHostTest(machine::MouseKind mouse = machine::MouseKind::None) {
+        TerminalHostOptions options;
+        options.inputFd = options.outputFd = pty.terminalFd();
+        options.handleSignals = false;
+        options.colourDepth = frontend::ColourDepth::TrueColour;
+        host = std::make_unique<TerminalHost>(options);
+        machine::MachineConfig config = testing_support::virtualConfig();
+        config.mouse = mouse;
+        pc = std::make_unique<machine::Machine>(config, host.get());
+    }
+    void putText(int column, int row, const std::string& text, uint8_t attr = 0x1E) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            uint8_t* cell = pc->at(0xB800, static_cast<uint16_t>((row * 80 + column + i) * 2));
+            cell[0] = static_cast<uint8_t>(text[i]);
+            cell[1] = attr;
+        }
+    }
+    // Waits long enough that the next wait draws.
+    void nextFrame() { host->delay(*pc, TerminalHost::frameUs + 1000); }
+
+    Pty pty{80, 25};
+    std::unique_ptr<TerminalHost> host;
+    std::unique_ptr<machine::Machine> pc;
+    EmulatedTerminal term;
+};
+
+TEST_F(TerminalHostTest, TerminalIsRawWhileRunningAndRestoredAfter) {
+    EXPECT_EQ(pty.modes().c_lflag & (ICANON | ECHO), 0u);
+    host->restore();
+    EXPECT_EQ(pty.modes().c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+    EXPECT_TRUE(pty.output().ends_with(frontend::terminalDefaults));
+}
+
+TEST_F(TerminalHostTest, KeysFromTheTerminalReachTheKeyboardBuffer) {
+    pty.type("\x1b[15;5~");
+    pc->waitForKey();
+    ASSERT_EQ(pc->keyboard().size(), 1u);
+    EXPECT_EQ(pc->keyboard().front().scan, 0x62);
+    pc->keyboard().clear();
+
+    pty.type("\x1b");  // Esc alone: known only when nothing follows
+    pc->waitForKey();
+    ASSERT_EQ(pc->keyboard().size(), 1u);
+    EXPECT_EQ(pc->keyboard().front().ch, 0x1B);
+}
+
+TEST_F(TerminalHostTest, WaitsDrawTheScreen) {
+    putText(3, 2, "on screen");
+    host->idle(*pc);
+    term.feed(pty.output());
+    EXPECT_EQ(term.text(3, 2, 9), U"on screen");
+
+    putText(3, 2, "changed  ");
+    nextFrame();
+    term.feed(pty.output());
+    EXPECT_EQ(term.text(3, 2, 9), U"changed  ");
+}
+
+TEST_F(TerminalHostTest, NoticeInPlaceOfTheScreenWhileTheTerminalIsTooSmall) {
+    pty.resize(60, 20);
+    putText(0, 0, "hidden");
+    host->idle(*pc);
+    const std::string notice = pty.output();
+    EXPECT_NE(notice.find("docview needs a terminal of at least 80x25; this one is 60x20"),
+              std::string::npos);
+    EXPECT_EQ(notice.find("hidden"), std::string::npos);
+
+    pty.resize(80, 25);
+    nextFrame();
+    term.feed(notice + pty.output());
+    EXPECT_EQ(term.text(0, 0, 6), U"hidden");
+    EXPECT_EQ(term.ch(30, 0), U' ') << "the notice is gone";
+}
+
+TEST_F(TerminalHostTest, ProgramEndLeavesTheScreenAndTheCursorOnAFreshLine) {
+    putText(0, 22, "last words");
+    pc->video().cursorColumn = 10;
+    pc->video().cursorRow = 22;
+    pc->video().cursorStart = 0x20;  // hidden by the program
+    host->programEnded(*pc, 0);
+    const std::string out = pty.output();
+    term.feed(out);
+    EXPECT_EQ(term.text(0, 22, 10), U"last words");
+    EXPECT_EQ(term.cursor().row, 23);
+    EXPECT_EQ(term.cursor().col, 0);
+    EXPECT_TRUE(term.cursorVisible());
+    EXPECT_TRUE(out.ends_with(frontend::terminalDefaults));
+    EXPECT_NE(pty.modes().c_lflag & ICANON, 0u);
+}
+
+class TerminalHostWithMouseTest : public TerminalHostTest {
+  protected:
+    TerminalHostWithMouseTest() : TerminalHostTest(machine::MouseKind::ThreeButtons) {}
+};
+
+TEST_F(TerminalHostTest, NoMouseReportingWithoutADriver) {
+    host->idle(*pc);
+    EXPECT_EQ(pty.output().find(frontend::mouseReportingOn), std::string::npos);
+}
+
+TEST_F(TerminalHostWithMouseTest, MouseReportsReachTheDriver) {
+    auto mouse = std::make_unique<FakeMouse>();
+    FakeMouse* fake = mouse.get();
+    pc->setMouseDriver(std::move(mouse));
+    host->idle(*pc);
+    EXPECT_NE(pty.output().find(frontend::mouseReportingOn), std::string::npos);
+
+    pty.type("\x1b[<0;10;5M");
+    host->idle(*pc);
+    EXPECT_EQ(fake->lastColumn, 9);
+    EXPECT_EQ(fake->lastRow, 4);
+    EXPECT_EQ(fake->buttons, 1);
+
+    host->restore();
+    EXPECT_NE(pty.output().find(frontend::mouseReportingOff), std::string::npos);
+}
+
+TEST(TerminalHostInput, WaitingForAKeyAfterTheInputEndedFails) {
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    Pty pty(80, 25);
+    TerminalHostOptions options;
+    options.inputFd = pipeFds[0];
+    options.outputFd = pty.terminalFd();
+    options.handleSignals = false;
+    TerminalHost host(options);
+    machine::Machine pc(testing_support::virtualConfig(), &host);
+
+    (void)!write(pipeFds[1], "q", 1);
+    close(pipeFds[1]);
+    pc.waitForKey();
+    EXPECT_EQ(pc.keyboard().pop().ch, 'q');
+    EXPECT_THROW(
+        {
+            for (int i = 0; i < 10; ++i)
+                pc.waitForKey();
+        },
+        machine::InputExhausted);
+    close(pipeFds[0]);
+}
+
+}  // namespace
