@@ -187,6 +187,21 @@ TEST_F(Heap, ManyBlocksFreedInOrderStayCheap) {
     EXPECT_EQ(rt::maxAvail(), count * 40);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Free heap memory and the rounding after a block are poisoned, so that sanitized test runs
+// of the toolkit catch a use after freeMem or a write past a block's end.
+TEST_F(Heap, TheAddressSanitizerSeesFreedMemoryAndBlockEnds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto* kept = static_cast<volatile uint8_t*>(rt::getMem(13));
+    auto* freed = static_cast<volatile uint8_t*>(rt::getMem(16));
+    rt::getMem(8);
+    rt::freeMem(const_cast<uint8_t*>(freed), 16);
+    kept[12] = 1;
+    EXPECT_DEATH(freed[3] = 1, "use-after-poison");
+    EXPECT_DEATH(kept[13] = 1, "use-after-poison");
+}
+#endif
+
 TEST(HeapErrors, AnUnsatisfiableRequestEndsTheProgramWithError203) {
     auto config = testing_support::virtualConfig();
     config.memoryLimit = 4096;
