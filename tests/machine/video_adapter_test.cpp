@@ -68,7 +68,7 @@ TEST_P(PerAdapter, BiosAnswersAsTheAdapterWould) {
     Registers equipment;
     m.interrupt(0x11, equipment);
     EXPECT_EQ((equipment.ax >> 4) & 3, c.equipmentMode);
-    EXPECT_EQ(equipment.ax >> 14, 1);  // one parallel port
+    EXPECT_EQ(equipment.ax >> 14, 1);      // one parallel port
     EXPECT_EQ(equipment.ax & 0xC1, 0x01);  // one floppy drive
     EXPECT_EQ(m.peek16(machine::bda::equipment), equipment.ax);
 
@@ -84,7 +84,8 @@ TEST_P(PerAdapter, MemoryIsPresentOnlyWhereTheAdapterHasIt) {
     TestMachine tm(configFor(c.adapter));
     machine::Machine& m = tm.machine();
     const uint32_t probes[] = {0xB0000, 0xB0FFE, 0xB8000, 0xBBFFE};
-    for (uint32_t a : probes) m.poke16(a, 0x1234);
+    for (uint32_t a : probes)
+        m.poke16(a, 0x1234);
     m.delay(1000);  // open bus is put back as machine time passes
     EXPECT_EQ(m.peek16(0xB0000), c.b000 ? 0x1234 : 0xFFFF);
     EXPECT_EQ(m.peek16(0xB0FFE), c.b000 ? 0x1234 : 0xFFFF);
@@ -189,8 +190,8 @@ TEST(VideoStateInformation, VgaFillsTheBufferAndPointsAtTheModeTable) {
     EXPECT_EQ(m.peek8(b + 0x25), 0x08);
     EXPECT_EQ(m.peek8(b + 0x2D) & 0x20, 0x20);  // blinking
     const uint32_t table = m.peek16(b + 2) * 16u + m.peek16(b);
-    EXPECT_NE(m.peek8(table) & 0x08, 0);     // mode 3
-    EXPECT_NE(m.peek8(table) & 0x80, 0);     // mode 7
+    EXPECT_NE(m.peek8(table) & 0x08, 0);                   // mode 3
+    EXPECT_NE(m.peek8(table) & 0x80, 0);                   // mode 7
     EXPECT_EQ(m.peek16(table + 16 * 0), m.peek16(table));  // readable, in ROM space
     EXPECT_GE(table, 0xC0000u);
 

@@ -16,8 +16,8 @@ inline machine::MachineConfig configFor(machine::Adapter adapter, uint8_t startM
     return c;
 }
 
-inline machine::Registers call10(machine::Machine& m, uint16_t ax, uint16_t bx = 0,
-                                 uint16_t cx = 0, uint16_t dx = 0) {
+inline machine::Registers call10(machine::Machine& m, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0,
+                                 uint16_t dx = 0) {
     machine::Registers r;
     r.ax = ax;
     r.bx = bx;
