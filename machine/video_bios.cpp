@@ -220,7 +220,7 @@ void VideoBios::setRows(uint8_t rows, uint8_t height) {
 void VideoBios::setCharacterHeight(uint8_t height) {
     if (mode_ == nullptr || mode_->graphics || height == 0)
         return;
-    const uint16_t rows = scanLines_ / height;
+    const auto rows = static_cast<uint16_t>(scanLines_ / height);
     setRows(static_cast<uint8_t>(rows > 255 ? 255 : rows), height);
 }
 
