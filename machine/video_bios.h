@@ -30,6 +30,10 @@ class VideoBios {
     // 00h. Bit 7 of the mode keeps video memory as it is. False for a mode the adapter lacks.
     bool setMode(uint8_t modeByte);
 
+    // Brings the display state's cursor in line with the BIOS data area, where programs may
+    // also have written it.
+    void syncCursor() { mirrorCursor(); }
+
   private:
     // Cursor, pages and text output (video_text.cpp).
     void setCursorShape(uint16_t shape);
@@ -51,12 +55,6 @@ class VideoBios {
     uint8_t lastRow() const;
     void mirrorCursor();
 
-  public:
-    // Brings the display state's cursor in line with the BIOS data area, where programs may
-    // also have written it.
-    void syncCursor() { mirrorCursor(); }
-
-  private:
     // Palette registers and colour registers, 10h (video_palette_bios.cpp).
     bool paletteService(Registers& r);
     bool setBlink(bool on);

@@ -62,6 +62,12 @@ TEST_P(PerAdapter, BiosAnswersAsTheAdapterWould) {
         EXPECT_EQ(dcc.bx, 0xFFFF);
     }
 
+    Registers state;  // the state information comes with the display combination
+    state.ax = 0x1B00;
+    state.es = 0x5000;
+    m.interrupt(0x10, state);
+    EXPECT_EQ(state.al() == 0x1B, c.answers1A);
+
     const Registers ega = call10(m, 0x1200, 0x0010);
     EXPECT_EQ(ega.bx, c.egaInfoBx);
 
@@ -190,9 +196,8 @@ TEST(VideoStateInformation, VgaFillsTheBufferAndPointsAtTheModeTable) {
     EXPECT_EQ(m.peek8(b + 0x25), 0x08);
     EXPECT_EQ(m.peek8(b + 0x2D) & 0x20, 0x20);  // blinking
     const uint32_t table = m.peek16(b + 2) * 16u + m.peek16(b);
-    EXPECT_NE(m.peek8(table) & 0x08, 0);                   // mode 3
-    EXPECT_NE(m.peek8(table) & 0x80, 0);                   // mode 7
-    EXPECT_EQ(m.peek16(table + 16 * 0), m.peek16(table));  // readable, in ROM space
+    EXPECT_NE(m.peek8(table) & 0x08, 0);  // mode 3
+    EXPECT_NE(m.peek8(table) & 0x80, 0);  // mode 7
     EXPECT_GE(table, 0xC0000u);
 
     TestMachine ega(configFor(Adapter::EgaColour));
