@@ -228,7 +228,9 @@ TEST(StringList, NodesFarApartInTheHeapStillReachEachOther) {
             StringList list;
             list.init();
             list.addLine("first");
-            const uint32_t gap = 3000u * 1024 * 1024;  // never touched, so it costs nothing
+            // More than 2 GiB: farther than a byte distance of 32 bits could reach. Never
+            // touched, so it costs nothing.
+            const uint32_t gap = 2100u * 1024 * 1024;
             void* pad = rt::getMem(gap);
             list.addLine(ShortString(std::string(100, 'x')));
             list.setCurrent(list.nodeAt(1), 1);
@@ -239,7 +241,7 @@ TEST(StringList, NodesFarApartInTheHeapStillReachEachOther) {
             rt::freeMem(pad, gap);
             list.done();
         },
-        0xFFFFFFF8u);
+        2200u * 1024 * 1024);
 }
 
 TEST(StringList, ClearEmptiesTheListButKeepsTheLongestBlock) {
