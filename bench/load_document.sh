@@ -66,5 +66,11 @@ if command -v less > /dev/null && command -v script > /dev/null; then
     fi
 fi
 
-echo "time, load / wc -l:     $(echo "scale=1; $load_seconds / $wc_seconds" | bc)x  (goal 2x)"
-echo "peak memory / file:     $(echo "scale=2; $load_kib * 1024 / $file_bytes" | bc)x  (goal 1.5x)"
+time_ratio=$(echo "scale=2; $load_seconds / $wc_seconds" | bc)
+memory_ratio=$(echo "scale=2; $load_kib * 1024 / $file_bytes" | bc)
+verdict() {  # ratio goal
+    if [ "$(echo "$1 <= $2" | bc)" = 1 ]; then echo "met"; else echo "MISSED"; fi
+}
+echo "time, load / wc -l:  ${time_ratio}x, goal ${time_goal:=2}x: $(verdict "$time_ratio" "$time_goal")"
+echo "peak memory / file:  ${memory_ratio}x, goal ${memory_goal:=1.5}x: $(verdict "$memory_ratio" "$memory_goal")"
+[ "$(echo "$time_ratio <= $time_goal && $memory_ratio <= $memory_goal" | bc)" = 1 ]
