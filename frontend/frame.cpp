@@ -11,15 +11,7 @@ namespace {
 
 using machine::Rgb;
 
-// Text colours resolved once per frame: the display's palette applies to every cell alike.
 using ColourTable = std::array<Rgb, 16>;
-
-ColourTable resolveColours(const machine::Machine& m) {
-    ColourTable t;
-    for (uint8_t c = 0; c < 16; ++c)
-        t[c] = machine::textColour(m, c);
-    return t;
-}
 
 CellLook colourCell(uint8_t ch, uint8_t attr, bool blinking, const ColourTable& colours) {
     CellLook cell;
@@ -54,15 +46,13 @@ CellLook monochromeCell(uint8_t ch, uint8_t attr, bool blinking, const ColourTab
     return cell;
 }
 
-CursorLook readCursor(const machine::Machine& m) {
-    const machine::VideoState& v = m.video();
+CursorLook cursorOf(const FrameSource& s) {
     CursorLook c;
-    const uint32_t position = machine::bda::cursorPositions + 2u * (v.activePage & 7);
-    c.column = m.peek8(position);
-    c.row = m.peek8(position + 1);
-    c.visible = !v.cursorHidden() && c.column < v.columns && c.row < v.rows;
+    c.column = s.cursorColumn;
+    c.row = s.cursorRow;
+    c.visible = !s.cursorHidden && c.column < s.columns && c.row < s.rows;
     c.shape =
-        (v.cursorStart & 0x1F) >= v.charHeight / 2 ? CursorShape::Underline : CursorShape::Block;
+        (s.cursorStart & 0x1F) >= s.charHeight / 2 ? CursorShape::Underline : CursorShape::Block;
     return c;
 }
 
@@ -83,34 +73,54 @@ Frame textFrame(std::string_view text, int columns, int rows) {
     return f;
 }
 
-Frame captureFrame(const machine::Machine& m) {
+void readFrameSource(const machine::Machine& m, FrameSource& into) {
     const machine::VideoState& v = m.video();
-    if (v.graphics) {
-        return textFrame("Graphics mode " + hex2(v.mode) + "h cannot be shown in a text terminal.",
+    into.mode = v.mode;
+    into.columns = v.columns;
+    into.rows = v.rows;
+    into.charHeight = v.charHeight;
+    into.blinking = v.blinking;
+    into.graphics = v.graphics;
+    // The hardware cursor of the visible page, which the video BIOS keeps in step with the
+    // page's cursor in the BIOS data area.
+    into.cursorColumn = v.cursorColumn;
+    into.cursorRow = v.cursorRow;
+    into.cursorStart = v.cursorStart;
+    into.cursorEnd = v.cursorEnd;
+    into.cursorHidden = v.cursorHidden();
+    for (uint8_t c = 0; c < 16; ++c)
+        into.colours[c] = machine::textColour(m, c);
+
+    into.page.resize(v.graphics ? 0 : static_cast<size_t>(v.columns * v.rows * 2));
+    // Offsets within the text segment wrap as the adapter's address counter does.
+    const uint32_t segmentBase = static_cast<uint32_t>(v.textSegment()) << 4;
+    for (size_t i = 0; i < into.page.size(); ++i)
+        into.page[i] = m.peek8(segmentBase + ((v.pageStart + static_cast<uint32_t>(i)) & 0x7FFF));
+}
+
+Frame buildFrame(const FrameSource& s) {
+    if (s.graphics) {
+        return textFrame("Graphics mode " + hex2(s.mode) + "h cannot be shown in a text terminal.",
                          80, 25);
     }
-
     Frame f;
-    f.columns = v.columns;
-    f.rows = v.rows;
+    f.columns = s.columns;
+    f.rows = s.rows;
     f.cells.resize(static_cast<size_t>(f.columns * f.rows));
-
-    const ColourTable colours = resolveColours(m);
-    const bool monochrome = v.mode == 7;
-    const uint32_t pageBytes = static_cast<uint32_t>(f.columns * f.rows * 2);
-    uint32_t base =
-        (static_cast<uint32_t>(v.textSegment()) << 4) + m.peek16(machine::bda::pageStart);
-    if (base + pageBytes > 0x100000)
-        base = static_cast<uint32_t>(v.textSegment()) << 4;
-
-    for (size_t i = 0; i < f.cells.size(); ++i) {
-        const uint8_t ch = m.peek8(base + 2 * static_cast<uint32_t>(i));
-        const uint8_t attr = m.peek8(base + 2 * static_cast<uint32_t>(i) + 1);
-        f.cells[i] = monochrome ? monochromeCell(ch, attr, v.blinking, colours)
-                                : colourCell(ch, attr, v.blinking, colours);
+    const bool monochrome = s.mode == 7;
+    for (size_t i = 0; i < f.cells.size() && 2 * i + 1 < s.page.size(); ++i) {
+        const uint8_t ch = s.page[2 * i], attr = s.page[2 * i + 1];
+        f.cells[i] = monochrome ? monochromeCell(ch, attr, s.blinking, s.colours)
+                                : colourCell(ch, attr, s.blinking, s.colours);
     }
-    f.cursor = readCursor(m);
+    f.cursor = cursorOf(s);
     return f;
+}
+
+Frame captureFrame(const machine::Machine& m) {
+    FrameSource source;
+    readFrameSource(m, source);
+    return buildFrame(source);
 }
 
 }  // namespace frontend

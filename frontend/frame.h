@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -40,8 +41,27 @@ struct Frame {
     CellLook& at(int column, int row) { return cells[row * columns + column]; }
 };
 
-// Reads the visible text page, its colours and the cursor out of the machine. In a graphics
-// mode the frame is a notice that the picture cannot be shown here.
+// What a frame is made from, as the machine holds it: the bytes of the visible page, the 16
+// text colours as the display shows them now, and the video state that says how to read
+// them. Cheap to take and compare, so a host can tell that nothing changed without building
+// and diffing a frame.
+struct FrameSource {
+    std::vector<uint8_t> page;  // character and attribute bytes of the visible page
+    std::array<machine::Rgb, 16> colours{};
+    uint8_t mode = 3, columns = 80, rows = 25, charHeight = 16;
+    uint8_t cursorColumn = 0, cursorRow = 0, cursorStart = 0, cursorEnd = 0;
+    bool blinking = true, graphics = false, cursorHidden = false;
+    friend bool operator==(const FrameSource&, const FrameSource&) = default;
+};
+
+// Fills `into` (reusing its memory) from the machine.
+void readFrameSource(const machine::Machine& m, FrameSource& into);
+
+// The frame that a source shows. In a graphics mode that is a notice that the picture cannot
+// be shown here.
+Frame buildFrame(const FrameSource& source);
+
+// Both steps at once.
 Frame captureFrame(const machine::Machine& m);
 
 // A blank frame with a line of grey text on black, starting at the top-left.

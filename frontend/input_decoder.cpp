@@ -43,6 +43,13 @@ std::optional<CursorKey> cursorKeyOfFinal(char final) {
     }
 }
 
+// rxvt's arrows with a modifier: lower-case finals, Shift after CSI, Ctrl after SS3.
+std::optional<CursorKey> rxvtArrowOfFinal(char final) {
+    if (final < 'a' || final > 'd')
+        return std::nullopt;
+    return cursorKeyOfFinal(static_cast<char>(final - 'a' + 'A'));
+}
+
 int functionKeyOfFinal(char final) {
     return final >= 'P' && final <= 'S' ? final - 'P' + 1 : 0;
 }
@@ -96,6 +103,8 @@ bool isIntermediateByte(char c) {
 void InputDecoder::feed(std::string_view bytes, uint64_t nowUs) {
     if (bytes.empty())
         return;
+    // What waited past its time is settled before the new bytes can extend it.
+    expire(nowUs);
     held_.append(bytes);
     lastByteUs_ = nowUs;
     decodeHeld(false);
@@ -253,6 +262,8 @@ size_t InputDecoder::decodeSs3(std::string_view s, size_t start, bool alt, bool 
         key(cursorKey(*cursor, flags));
     } else if (const int f = functionKeyOfFinal(c)) {
         key(functionKey(f, flags));
+    } else if (const auto arrow = rxvtArrowOfFinal(c)) {
+        key(cursorKey(*arrow, static_cast<uint8_t>(flags | machine::ctrlFlag)));
     } else if (c == 'M') {
         key(editingKey(0x0D, flags));
     }
@@ -302,6 +313,8 @@ void InputDecoder::interpretCsi(char prefix, const std::vector<int>& params, cha
         key(cursorKey(*cursor, flags));
     } else if (const int f = functionKeyOfFinal(final)) {
         key(functionKey(f, flags));
+    } else if (const auto arrow = rxvtArrowOfFinal(final)) {
+        key(cursorKey(*arrow, static_cast<uint8_t>(flags | machine::leftShiftFlag)));
     } else if (final == '~' || final == '^' || final == '$' || final == '@') {
         // rxvt says the modifiers with the final byte instead of a parameter.
         const bool rxvtCtrl = final == '^' || final == '@';

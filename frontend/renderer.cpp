@@ -32,11 +32,22 @@ Renderer::Ink Renderer::ink(machine::Rgb c) const {
 }
 
 std::vector<Renderer::TermCell> Renderer::toTermCells(const Frame& frame) const {
+    // A screen holds a handful of colours; finding the nearest palette entry for each cell
+    // again would cost more than all the rest of the frame.
+    std::vector<std::pair<machine::Rgb, Ink>> known;
+    auto inkOf = [&](machine::Rgb c) {
+        for (const auto& [rgb, value] : known) {
+            if (rgb == c)
+                return value;
+        }
+        known.emplace_back(c, ink(c));
+        return known.back().second;
+    };
     std::vector<TermCell> cells(frame.cells.size());
     for (size_t i = 0; i < cells.size(); ++i) {
         const CellLook& look = frame.cells[i];
         cells[i].ch = look.ch;
-        cells[i].pen = Pen{ink(look.fg), ink(look.bg), look.blink, look.underline};
+        cells[i].pen = Pen{inkOf(look.fg), inkOf(look.bg), look.blink, look.underline};
     }
     return cells;
 }

@@ -99,7 +99,7 @@ bool TerminalHost::pollOnce(machine::Machine& m, uint64_t timeoutUs) {
     if ((fds[1].revents & POLLIN) != 0 && session_.takeResize()) {
         noticeShownFor_.reset();
         clearScreen(false);
-        renderer_.invalidate();
+        invalidate();
         drawPending_ = true;
         nextDrawUs_ = 0;
     }
@@ -155,7 +155,7 @@ void TerminalHost::showSizeNotice(const TerminalSize& size, int columns, int row
            std::to_string(rows) + "; this one is " + std::to_string(size.columns) + "x" +
            std::to_string(size.rows);
     session_.write(out);
-    renderer_.invalidate();
+    invalidate();
 }
 
 bool TerminalHost::screenFits(const machine::Machine& m) {
@@ -167,7 +167,7 @@ bool TerminalHost::screenFits(const machine::Machine& m) {
     if (size->columns >= columns && size->rows >= rows) {
         if (noticeShownFor_) {
             clearScreen(false);
-            renderer_.invalidate();
+            invalidate();
             noticeShownFor_.reset();
         }
         return true;
@@ -189,6 +189,11 @@ void TerminalHost::updateMouseReporting(machine::Machine& m) {
     mouseReporting_ = wanted;
 }
 
+void TerminalHost::invalidate() {
+    renderer_.invalidate();
+    sourceDrawn_ = false;
+}
+
 void TerminalHost::draw(machine::Machine& m) {
     if (!started_) {
         started_ = true;
@@ -199,7 +204,13 @@ void TerminalHost::draw(machine::Machine& m) {
     updateMouseReporting(m);
     if (!screenFits(m))
         return;
-    const Frame frame = captureFrame(m);
+    // Most waits follow no change at all; then the source compares equal and costs a copy.
+    readFrameSource(m, source_);
+    if (sourceDrawn_ && source_ == drawnSource_)
+        return;
+    const Frame frame = buildFrame(source_);
+    std::swap(source_, drawnSource_);
+    sourceDrawn_ = true;
     if (frame.rows != drawnRows_) {
         drawnRows_ = frame.rows;
         session_.setSignalExitRow(drawnRows_);
@@ -211,7 +222,7 @@ void TerminalHost::draw(machine::Machine& m) {
 
 void TerminalHost::programEnded(machine::Machine& m, int exitCode) {
     (void)exitCode;
-    renderer_.invalidate();
+    invalidate();
     draw(m);
     if (noticeShownFor_) {
         session_.write("\r\n");

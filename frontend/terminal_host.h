@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frontend/colour_depth.h"
+#include "frontend/frame.h"
 #include "frontend/input_decoder.h"
 #include "frontend/renderer.h"
 #include "frontend/terminal_session.h"
@@ -57,10 +58,14 @@ class TerminalHost : public machine::Host {
     void showSizeNotice(const TerminalSize& size, int columns, int rows);
     void clearScreen(bool keepScrollback);
     void updateMouseReporting(machine::Machine& m);
+    // The terminal's content is unknown: the next draw sends everything.
+    void invalidate();
 
     TerminalHostOptions options_;
     TerminalSession session_;
     Renderer renderer_;
+    FrameSource source_, drawnSource_;
+    bool sourceDrawn_ = false;
     InputDecoder decoder_;
     uint64_t startUs_ = 0;
     uint64_t lastClockUs_ = 0;  // for machines whose clock moves only when told
