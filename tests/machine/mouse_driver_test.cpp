@@ -91,6 +91,7 @@ TEST(MouseDriver, ReportsWithoutADriverGoNowhere) {
 
 TEST(MouseDriver, ResetCentresTheHiddenPointerAndForgetsTheButtons) {
     TestMachine tm(withMouse(MouseKind::TwoButtons));
+    putCell(tm, 3, 4, 0x1E41);
     tm->mouse()->moveToCell(3, 4);
     tm->mouse()->setButtons(1);
     call33(tm, 0x0001);
@@ -99,8 +100,8 @@ TEST(MouseDriver, ResetCentresTheHiddenPointerAndForgetsTheButtons) {
     EXPECT_EQ(r.cx, 320);
     EXPECT_EQ(r.dx, 100);
     EXPECT_EQ(call33(tm, 0x0005, 0).bx, 0);
-    EXPECT_EQ(cellWord(tm, 3, 4), 0x0000);  // the cursor is gone, the cell is as before
-    EXPECT_EQ(cellWord(tm, 40, 12), 0x0000);
+    EXPECT_EQ(cellWord(tm, 3, 4), 0x1E41);    // the cursor is gone, the cell is as before
+    EXPECT_EQ(cellWord(tm, 40, 12), 0x0720);  // and not drawn at the centre
 }
 
 TEST(MouseDriver, PositionIsEightVirtualPixelsPerCellAndStaysOnTheScreen) {
@@ -249,21 +250,22 @@ TEST(MouseDriver, TheCursorIsDrawnOnTheActiveTextPage) {
     page.ax = 0x0501;  // select page 1
     colour->interrupt(0x10, page);
     ASSERT_EQ(colour->peek16(machine::bda::pageStart), 0x1000);
+    const uint32_t onPageOne = 0xB8000 + 0x1000 + (12 * 80 + 40) * 2;
+    colour->poke16(onPageOne, 0x1E41);
     call33(colour, 0x0000);
     call33(colour, 0x0001);
-    EXPECT_EQ(colour->peek16(0xB8000 + 0x1000 + (12 * 80 + 40) * 2), drawnWithDefaults(0x0000));
-    EXPECT_EQ(cellWord(colour, 40, 12), 0x0000);
+    EXPECT_EQ(colour->peek16(onPageOne), drawnWithDefaults(0x1E41));
+    EXPECT_EQ(cellWord(colour, 40, 12), 0x0720);
 }
 
-TEST(MouseDriver, AfterAVideoResetTheCursorSavesTheNewCell) {
+TEST(MouseDriver, AfterAModeSetTheCursorSavesTheNewCell) {
     TestMachine tm(withMouse(MouseKind::TwoButtons));
     call33(tm, 0x0000);
     putCell(tm, 40, 12, 0x1E41);
     call33(tm, 0x0001);
-    for (int row = 0; row < 25; ++row)
-        for (int column = 0; column < 80; ++column)
-            putCell(tm, column, row, 0x0720);
-    tm->mouse()->videoReset();
+    Registers mode;
+    mode.ax = 0x0003;  // clears video memory and tells the driver
+    tm->interrupt(0x10, mode);
     EXPECT_EQ(cellWord(tm, 40, 12), drawnWithDefaults(0x0720));
     call33(tm, 0x0002);
     EXPECT_EQ(cellWord(tm, 40, 12), 0x0720);
