@@ -189,6 +189,9 @@ void heapReset(uint32_t limit) {
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED)
         return;  // an empty heap: every request ends in error 203
+    // Large pages where the kernel offers them: a big document touches the heap page after
+    // page, and 2 MiB pages take the cost of those first touches away.
+    madvise(p, limit, MADV_HUGEPAGE);
     heap.base = static_cast<uint8_t*>(p);
     heap.limit = limit;
     poison(0, limit);
