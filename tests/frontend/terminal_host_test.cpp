@@ -98,6 +98,12 @@ class TerminalHostTest : public ::testing::Test {
             cell[1] = attr;
         }
     }
+    // Waits for a key as the keyboard BIOS does, but gives up after two seconds instead of
+    // hanging the test.
+    void waitForKey() {
+        for (int i = 0; i < 10 && pc->keyboard().empty(); ++i)
+            host->waitForKey(*pc);
+    }
     // Waits long enough that the next wait draws.
     void nextFrame() { host->delay(*pc, TerminalHost::frameUs + 1000); }
 
@@ -116,13 +122,13 @@ TEST_F(TerminalHostTest, TerminalIsRawWhileRunningAndRestoredAfter) {
 
 TEST_F(TerminalHostTest, KeysFromTheTerminalReachTheKeyboardBuffer) {
     pty.type("\x1b[15;5~");
-    pc->waitForKey();
+    waitForKey();
     ASSERT_EQ(pc->keyboard().size(), 1u);
     EXPECT_EQ(pc->keyboard().front().scan, 0x62);
     pc->keyboard().clear();
 
     pty.type("\x1b");  // Esc alone: known only when nothing follows
-    pc->waitForKey();
+    waitForKey();
     ASSERT_EQ(pc->keyboard().size(), 1u);
     EXPECT_EQ(pc->keyboard().front().ch, 0x1B);
 }
@@ -211,12 +217,13 @@ TEST(TerminalHostInput, WaitingForAKeyAfterTheInputEndedFails) {
 
     (void)!write(pipeFds[1], "q", 1);
     close(pipeFds[1]);
-    pc.waitForKey();
+    host.waitForKey(pc);
+    ASSERT_FALSE(pc.keyboard().empty());
     EXPECT_EQ(pc.keyboard().pop().ch, 'q');
     EXPECT_THROW(
         {
             for (int i = 0; i < 10; ++i)
-                pc.waitForKey();
+                host.waitForKey(pc);
         },
         machine::InputExhausted);
     close(pipeFds[0]);
