@@ -213,6 +213,16 @@ size_t InputDecoder::decodeCsi(std::string_view s, size_t start, bool alt, bool 
         return i + 2;
     }
 
+    // Terminals without SGR reports send the old form: CSI M and three bytes of 32 + value.
+    if (prefix == 0 && i < s.size() && s[i] == 'M') {
+        if (i + 3 >= s.size())
+            return final ? s.size() : 0;
+        const auto value = [&](size_t at) { return static_cast<uint8_t>(s[at]) - 32; };
+        const int b = value(i + 1);
+        mouseReport({b, value(i + 2), value(i + 3)}, (b & 3) != 3);
+        return i + 4;
+    }
+
     std::vector<int> params;
     int current = -1;
     for (; i < s.size(); ++i) {

@@ -219,6 +219,11 @@ TEST(InputDecoder, TracksMouseButtonsFromSgrReports) {
     const std::vector<MouseReport> expected = {{9, 4, 1},  {11, 5, 1}, {11, 5, 3}, {11, 5, 2},
                                                {11, 5, 0}, {0, 0, 4},  {255, 0, 0}};
     EXPECT_EQ(mouseOf(d.take()), expected);
+
+    // The old encoding, from terminals without SGR reports: a release names no button.
+    d.feed("\x1B[M\x22\x2A\x25\x1B[M\x20\x2A\x25\x1B[M\x23\x2B\x25", 0);
+    const std::vector<MouseReport> old = {{9, 4, 2}, {9, 4, 3}, {10, 4, 0}};
+    EXPECT_EQ(mouseOf(d.take()), old);
 }
 
 // libvterm plays the terminal: the bytes it sends for keys must decode to the PC's keys.
