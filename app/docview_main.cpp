@@ -4,6 +4,7 @@
 
 #include "frontend/terminal_host.h"
 #include "machine/config.h"
+#include "machine/dos_prompt.h"
 #include "machine/machine.h"
 #include "viewer/docview.h"
 
@@ -16,6 +17,7 @@ int main() {
     frontend::TerminalHost host;
     try {
         machine::Machine pc(config, &host);
+        machine::showCommandLine(pc, "docview");
         return pc.run([] { viewer::runDocview(); });
     } catch (const machine::InputExhausted& e) {
         host.restore();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "machine/dos_prompt.h"
 #include "machine/machine.h"
 #include "runtime/short_string.h"
 #include "runtime/system.h"
@@ -72,4 +75,18 @@ TEST(ShortString, KeepsAtMost255Characters) {
     EXPECT_EQ(rt::ShortString("abc").substr(1), "bc");
     EXPECT_EQ(rt::ShortString("abc").substr(5), "");
     EXPECT_EQ(rt::ShortString("ab") + "cd", "abcd");
+}
+
+TEST(MachineCore, TheCommandLineShowsAtThePromptOfTheCurrentDirectory) {
+    auto config = testing_support::virtualConfig();
+    config.currentDirectory = "/tmp/crewdocuments";
+    TestMachine tm(config);
+    machine::showCommandLine(tm.machine(), "docview");
+    std::string row;
+    for (int x = 1; x <= 20; ++x)
+        row += static_cast<char>(tm.charAt(x, 1));
+    EXPECT_EQ(row, "C:\\CREWDOCU>docview ");
+    EXPECT_EQ(tm->peek8(machine::bda::cursorPositions + 1), 1);  // the cursor waits on row 2
+    EXPECT_EQ(tm->peek8(machine::bda::cursorPositions), 0);
+    EXPECT_EQ(tm.attrAt(1, 1), 0x07);
 }
