@@ -51,9 +51,11 @@ class Decoded {
     testing_support::TestMachine tm_;
 };
 
-std::vector<uint8_t> rowCodes(int n, std::vector<uint8_t> tail) {
-    std::vector<uint8_t> s(static_cast<size_t>(n), 24);
-    s.insert(s.end(), tail.begin(), tail.end());
+std::vector<uint8_t> rowCodes(int n, const std::vector<uint8_t>& tail) {
+    std::vector<uint8_t> s;
+    s.reserve(static_cast<size_t>(n) + tail.size());
+    s.assign(static_cast<size_t>(n), 24);
+    for (uint8_t b : tail) s.push_back(b);
     return s;
 }
 
