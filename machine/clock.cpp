@@ -34,16 +34,18 @@ Clock::Clock(bool isVirtual, const DateTime& start)
     : virtual_(isVirtual), startSteady_(std::chrono::steady_clock::now()) {
     if (virtual_) {
         startEpochDay_ = daysFromCivil(start.year, start.month, start.day);
-        startUsOfDay_ = ((start.hour * 60ull + start.minute) * 60ull + start.second) * 1'000'000ull +
-                        start.hundredths * 10'000ull;
+        startUsOfDay_ =
+            ((start.hour * 60ull + start.minute) * 60ull + start.second) * 1'000'000ull +
+            start.hundredths * 10'000ull;
         return;
     }
     const auto wall = std::chrono::system_clock::now();
     const std::time_t t = std::chrono::system_clock::to_time_t(wall);
     std::tm local{};
     localtime_r(&t, &local);
-    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
-                        wall.time_since_epoch()).count() % 1'000'000;
+    const auto us =
+        std::chrono::duration_cast<std::chrono::microseconds>(wall.time_since_epoch()).count() %
+        1'000'000;
     startEpochDay_ = daysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
                                    static_cast<unsigned>(local.tm_mday));
     startUsOfDay_ = ((local.tm_hour * 60ull + local.tm_min) * 60ull + local.tm_sec) * 1'000'000ull +
@@ -51,17 +53,21 @@ Clock::Clock(bool isVirtual, const DateTime& start)
 }
 
 uint64_t Clock::elapsedUs() const {
-    if (virtual_) return virtualUs_;
+    if (virtual_)
+        return virtualUs_;
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
                                      std::chrono::steady_clock::now() - startSteady_)
                                      .count());
 }
 
 void Clock::advance(uint64_t us) {
-    if (virtual_) virtualUs_ += us;
+    if (virtual_)
+        virtualUs_ += us;
 }
 
-uint64_t Clock::usSinceMidnight() const { return (startUsOfDay_ + elapsedUs()) % usPerDay; }
+uint64_t Clock::usSinceMidnight() const {
+    return (startUsOfDay_ + elapsedUs()) % usPerDay;
+}
 
 DateTime Clock::now() const {
     const uint64_t total = startUsOfDay_ + elapsedUs();

@@ -8,7 +8,7 @@ namespace machine {
 
 // The machine's time: either the host's (real) or one that moves only when told (virtual).
 class Clock {
-public:
+  public:
     Clock(bool isVirtual, const DateTime& start);
 
     bool isVirtual() const { return virtual_; }
@@ -21,12 +21,12 @@ public:
     // Microseconds since local midnight now.
     uint64_t usSinceMidnight() const;
 
-private:
+  private:
     bool virtual_;
     uint64_t virtualUs_ = 0;
     std::chrono::steady_clock::time_point startSteady_;
-    int64_t startEpochDay_;      // days since 1970-01-01 at start
-    uint64_t startUsOfDay_;      // microseconds since midnight at start
+    int64_t startEpochDay_;  // days since 1970-01-01 at start
+    uint64_t startUsOfDay_;  // microseconds since midnight at start
 };
 
 int64_t daysFromCivil(int y, unsigned m, unsigned d);

@@ -26,7 +26,8 @@ bool dosService(Machine& m, Registers& r) {
             return true;
         case 0x09: {  // write a "$"-terminated text at DS:DX
             uint32_t a = (static_cast<uint32_t>(r.ds) << 4) + r.dx;
-            for (uint32_t n = 0; n < 0x10000 && m.peek8(a) != '$'; ++n, ++a) teletype(m, m.peek8(a));
+            for (uint32_t n = 0; n < 0x10000 && m.peek8(a) != '$'; ++n, ++a)
+                teletype(m, m.peek8(a));
             return true;
         }
         case 0x2A: {  // get date

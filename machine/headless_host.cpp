@@ -63,10 +63,12 @@ void HeadlessHost::deliver(Machine& m, const ScriptEvent& e) {
             m.keyboard().push(e.key);
             break;
         case ScriptEvent::Kind::MouseMove:
-            if (m.mouse() != nullptr) m.mouse()->moveToCell(e.column, e.row);
+            if (m.mouse() != nullptr)
+                m.mouse()->moveToCell(e.column, e.row);
             break;
         case ScriptEvent::Kind::MouseButtons:
-            if (m.mouse() != nullptr) m.mouse()->setButtons(e.buttons);
+            if (m.mouse() != nullptr)
+                m.mouse()->setButtons(e.buttons);
             break;
     }
 }
@@ -76,14 +78,18 @@ void HeadlessHost::passTime(Machine& m, uint64_t us) {
     const uint64_t end = m.clock().elapsedUs() + us;
     while (!script_.empty() && script_.front().atUs <= end) {
         const ScriptEvent e = script_.pop();
-        if (e.atUs > m.clock().elapsedUs()) m.clock().advance(e.atUs - m.clock().elapsedUs());
+        if (e.atUs > m.clock().elapsedUs())
+            m.clock().advance(e.atUs - m.clock().elapsedUs());
         deliver(m, e);
         m.sync();
     }
-    if (end > m.clock().elapsedUs()) m.clock().advance(end - m.clock().elapsedUs());
+    if (end > m.clock().elapsedUs())
+        m.clock().advance(end - m.clock().elapsedUs());
 }
 
-void HeadlessHost::delay(Machine& m, uint64_t us) { passTime(m, us); }
+void HeadlessHost::delay(Machine& m, uint64_t us) {
+    passTime(m, us);
+}
 
 void HeadlessHost::idle(Machine& m) {
     if (script_.empty() && m.keyboard().empty()) {

@@ -19,7 +19,7 @@ struct ScriptEvent {
 
 // Input for a headless machine: events at virtual times, given in order.
 class InputScript {
-public:
+  public:
     // Absolute times in milliseconds since the machine started.
     InputScript& keyAt(uint64_t ms, uint8_t ch, uint8_t scan = 0, uint8_t flags = 0);
     InputScript& mouseMoveAt(uint64_t ms, uint8_t column, uint8_t row);
@@ -34,7 +34,7 @@ public:
     const ScriptEvent& front() const { return events_.front(); }
     ScriptEvent pop();
 
-private:
+  private:
     InputScript& add(ScriptEvent e);
     std::deque<ScriptEvent> events_;
     uint64_t lastUs_ = 0;
@@ -43,7 +43,7 @@ private:
 // The test bench: virtual time passes only when the program waits, scripted input arrives at
 // its time, and a program that waits for input after the script has run out fails at once.
 class HeadlessHost : public Host {
-public:
+  public:
     // How much virtual time one empty poll for input lets pass.
     static constexpr uint64_t pollUs = 1000;
     // How long a program may go on polling after the script ran out before it counts as stuck.
@@ -58,7 +58,7 @@ public:
     void idle(Machine& m) override;
     void waitForKey(Machine& m) override;
 
-private:
+  private:
     void passTime(Machine& m, uint64_t us);
     void deliver(Machine& m, const ScriptEvent& e);
 

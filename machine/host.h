@@ -8,7 +8,7 @@ class Machine;
 // Where the machine lives: a real terminal or a headless test bench. The machine calls its
 // host whenever the program waits, so the host can pass time, take input and draw.
 class Host {
-public:
+  public:
     virtual ~Host() = default;
     // The program waits `us` microseconds (a delay). Time passes; input may arrive.
     virtual void delay(Machine& m, uint64_t us) = 0;

@@ -5,7 +5,8 @@
 namespace machine {
 
 bool Keyboard::push(const KeyStroke& k) {
-    if (buffer_.size() >= capacity) return false;
+    if (buffer_.size() >= capacity)
+        return false;
     buffer_.push_back(k);
     return true;
 }
@@ -23,10 +24,13 @@ constexpr uint8_t modifierMask = rightShiftFlag | leftShiftFlag | ctrlFlag | alt
 // The flag byte shows the modifiers that came with the key now at hand.
 void showModifiers(Machine& m, uint8_t flags) {
     const uint8_t old = m.peek8(bda::keyboardFlags);
-    m.poke8(bda::keyboardFlags, static_cast<uint8_t>((old & ~modifierMask) | (flags & modifierMask)));
+    m.poke8(bda::keyboardFlags,
+            static_cast<uint8_t>((old & ~modifierMask) | (flags & modifierMask)));
 }
 
-uint16_t keyWord(const KeyStroke& k) { return static_cast<uint16_t>(k.scan << 8 | k.ch); }
+uint16_t keyWord(const KeyStroke& k) {
+    return static_cast<uint16_t>(k.scan << 8 | k.ch);
+}
 
 bool keyboardService(Machine& m, Registers& r) {
     Keyboard& kb = m.keyboard();

@@ -15,15 +15,15 @@ enum KeyFlags : uint8_t {
 
 // One keystroke as the BIOS stores it, with the modifiers that were held when it was typed.
 struct KeyStroke {
-    uint8_t ch = 0;    // character code; 0 (or E0h) for an extended key
-    uint8_t scan = 0;  // scan code
-    uint8_t flags = 0; // KeyFlags held with the key
+    uint8_t ch = 0;     // character code; 0 (or E0h) for an extended key
+    uint8_t scan = 0;   // scan code
+    uint8_t flags = 0;  // KeyFlags held with the key
 };
 
 // The BIOS keyboard buffer. Terminals report modifiers only together with a key, so each
 // stroke carries its own; reading a stroke puts them into the flag byte.
 class Keyboard {
-public:
+  public:
     static constexpr size_t capacity = 256;
 
     // False when the buffer is full (the stroke is lost, as on the real machine).
@@ -38,7 +38,7 @@ public:
     uint8_t typematicDelay = 1, typematicRate = 0x0C;
     bool typematicSet = false;
 
-private:
+  private:
     std::deque<KeyStroke> buffer_;
 };
 

@@ -26,7 +26,8 @@ Machine::Machine(const MachineConfig& config, Host* host)
       clock_(config.virtualClock, config.start),
       interrupts_(256),
       ports_(65536) {
-    if (host_ == nullptr) host_ = &own(std::make_unique<HeadlessHost>());
+    if (host_ == nullptr)
+        host_ = &own(std::make_unique<HeadlessHost>());
     currentMachine = this;
     installBiosDataArea();
     installVideo(*this);
@@ -42,11 +43,16 @@ Machine::Machine(const MachineConfig& config, Host* host)
 }
 
 Machine::~Machine() {
-    if (currentMachine == this) currentMachine = nullptr;
+    if (currentMachine == this)
+        currentMachine = nullptr;
 }
 
-Machine& Machine::current() { return *currentMachine; }
-bool Machine::hasCurrent() { return currentMachine != nullptr; }
+Machine& Machine::current() {
+    return *currentMachine;
+}
+bool Machine::hasCurrent() {
+    return currentMachine != nullptr;
+}
 
 int Machine::run(const std::function<void()>& program) {
     currentMachine = this;
@@ -60,7 +66,9 @@ int Machine::run(const std::function<void()>& program) {
     return code;
 }
 
-void Machine::exitProgram(int code) { throw ProgramExit{code}; }
+void Machine::exitProgram(int code) {
+    throw ProgramExit{code};
+}
 
 uint16_t Machine::peek16(uint32_t a) const {
     return static_cast<uint16_t>(memory_[a] | (memory_[a + 1] << 8));
@@ -79,7 +87,8 @@ void Machine::poke32(uint32_t a, uint32_t v) {
 
 bool Machine::toRealAddress(const void* p, uint16_t& segment, uint16_t& offset) const {
     const auto* b = static_cast<const uint8_t*>(p);
-    if (b < memory_.data() || b >= memory_.data() + 0x100000) return false;
+    if (b < memory_.data() || b >= memory_.data() + 0x100000)
+        return false;
     const auto linearAddress = static_cast<uint32_t>(b - memory_.data());
     segment = static_cast<uint16_t>(linearAddress >> 4);
     offset = static_cast<uint16_t>(linearAddress & 0xF);
@@ -90,7 +99,8 @@ void Machine::interrupt(uint8_t vector, Registers& r) {
     sync();
     auto& chain = interrupts_[vector];
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        if ((*it)(r)) return;
+        if ((*it)(r))
+            return;
     }
     // Nothing answers: the vector points at an IRET, registers come back unchanged.
 }
@@ -113,16 +123,20 @@ uint8_t Machine::in(uint16_t port) {
 void Machine::out(uint16_t port, uint8_t value) {
     sync();
     const auto& h = ports_[port];
-    if (h.out) h.out(value);
+    if (h.out)
+        h.out(value);
 }
 
-void Machine::mapPort(uint16_t port, PortHandlers handlers) { ports_[port] = std::move(handlers); }
+void Machine::mapPort(uint16_t port, PortHandlers handlers) {
+    ports_[port] = std::move(handlers);
+}
 
 void Machine::installBiosDataArea() {
     // Interrupt vectors of services nobody answers point at an IRET in the BIOS segment.
     constexpr uint16_t biosSegment = 0xF000, iretOffset = 0xFF53;
     poke8((biosSegment << 4) + iretOffset, 0xCF);
-    for (int v = 0; v < 256; ++v) setVector(static_cast<uint8_t>(v), biosSegment, iretOffset);
+    for (int v = 0; v < 256; ++v)
+        setVector(static_cast<uint8_t>(v), biosSegment, iretOffset);
     // The keyboard buffer pointers, empty, as the BIOS sets them.
     poke16(0x41A, 0x1E);
     poke16(0x41C, 0x1E);
@@ -135,16 +149,19 @@ void Machine::updateTicks() {
     const auto ticks = static_cast<uint32_t>(us * 1193180ull / 65536ull / 1'000'000ull);
     const uint64_t day = (clock_.elapsedUs() + 0) / 86'400'000'000ull;
     const uint32_t old = peek32(bda::tickCount);
-    if (ticks < old || day != lastTickDay_) poke8(bda::midnightFlag, 1);
+    if (ticks < old || day != lastTickDay_)
+        poke8(bda::midnightFlag, 1);
     lastTickDay_ = day;
     poke32(bda::tickCount, ticks % ticksPerDay);
 }
 
 void Machine::sync() {
-    if (inSync_) return;
+    if (inSync_)
+        return;
     inSync_ = true;
     updateTicks();
-    for (auto& hook : syncHooks_) hook();
+    for (auto& hook : syncHooks_)
+        hook();
     inSync_ = false;
 }
 
@@ -162,16 +179,20 @@ void Machine::idle() {
 
 void Machine::waitForKey() {
     sync();
-    while (keyboard_.empty()) host_->waitForKey(*this);
+    while (keyboard_.empty())
+        host_->waitForKey(*this);
     sync();
 }
 
 std::string Machine::hostPath(const std::string& dosName) const {
     std::string name;
     name.reserve(dosName.size());
-    for (char c : dosName) name += c == '\\' ? '/' : c;
-    if (!name.empty() && name[0] == '/') return name;
-    if (config_.currentDirectory.empty()) return name;
+    for (char c : dosName)
+        name += c == '\\' ? '/' : c;
+    if (!name.empty() && name[0] == '/')
+        return name;
+    if (config_.currentDirectory.empty())
+        return name;
     return config_.currentDirectory + "/" + name;
 }
 

@@ -39,7 +39,7 @@ struct PortHandlers {
 // that its configuration names. No CPU: the program is native code that calls interrupt()
 // and the port accessors, and reaches memory through at().
 class Machine {
-public:
+  public:
     static constexpr uint32_t memorySize = 0x110000;  // 1 MiB plus the wrap-around area
 
     explicit Machine(const MachineConfig& config, Host* host = nullptr);
@@ -115,7 +115,7 @@ public:
     // Host directory behind DOS's current directory.
     std::string hostPath(const std::string& dosName) const;
 
-private:
+  private:
     void installBiosDataArea();
     void updateTicks();
 
@@ -155,14 +155,14 @@ constexpr uint32_t egaInfo = 0x487;
 }  // namespace bda
 
 // Each device of the machine installs itself: interrupt handlers, ports, memory contents.
-void installVideo(Machine& m);        // 10h, adapter ports, ROM signature, video memory
-void installKeyboardBios(Machine& m); // 16h
-void installTimerBios(Machine& m);    // 1Ah
-void installEquipment(Machine& m);    // 11h, 12h
-void installDos(Machine& m);          // 21h: console, date and time, exit
-void installDosFiles(Machine& m);     // 21h: files and attributes
-void installMouseDriver(Machine& m);  // 33h
-void installPrinter(Machine& m);      // 17h and LPT1
-void installDesqview(Machine& m);     // DESQview, when configured
+void installVideo(Machine& m);         // 10h, adapter ports, ROM signature, video memory
+void installKeyboardBios(Machine& m);  // 16h
+void installTimerBios(Machine& m);     // 1Ah
+void installEquipment(Machine& m);     // 11h, 12h
+void installDos(Machine& m);           // 21h: console, date and time, exit
+void installDosFiles(Machine& m);      // 21h: files and attributes
+void installMouseDriver(Machine& m);   // 33h
+void installPrinter(Machine& m);       // 17h and LPT1
+void installDesqview(Machine& m);      // DESQview, when configured
 
 }  // namespace machine

@@ -37,7 +37,7 @@ struct Registers {
     bool zero() const { return (flags & zeroFlag) != 0; }
     void setZero(bool on) { flags = on ? (flags | zeroFlag) : (flags & ~zeroFlag); }
 
-private:
+  private:
     static uint8_t low(uint16_t r) { return static_cast<uint8_t>(r & 0xFF); }
     static uint8_t high(uint16_t r) { return static_cast<uint8_t>(r >> 8); }
     static void setLow(uint16_t& r, uint8_t v) { r = static_cast<uint16_t>((r & 0xFF00) | v); }

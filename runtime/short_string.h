@@ -9,12 +9,12 @@ namespace rt {
 // A text of at most 255 characters with its length in a byte in front, held by value.
 // Operations that would pass 255 characters keep the first 255.
 class ShortString {
-public:
+  public:
     static constexpr uint8_t maxLength = 255;
 
     ShortString() = default;
     ShortString(const char* text) : ShortString(std::string_view(text)) {}  // NOLINT: implicit
-    ShortString(std::string_view text) { assign(text); }                     // NOLINT: implicit
+    ShortString(std::string_view text) { assign(text); }                    // NOLINT: implicit
     ShortString(const char* text, size_t count) { assign(std::string_view(text, count)); }
     // count copies of one character
     ShortString(uint8_t count, char ch) {
@@ -45,7 +45,8 @@ public:
         return *this;
     }
     ShortString& operator+=(char ch) {
-        if (length_ < maxLength) chars_[length_++] = ch;
+        if (length_ < maxLength)
+            chars_[length_++] = ch;
         return *this;
     }
     friend ShortString operator+(ShortString a, std::string_view b) { return a += b; }
@@ -55,7 +56,8 @@ public:
 
     // Up to count characters from 0-based position pos.
     ShortString substr(size_t pos, size_t count = maxLength) const {
-        if (pos >= length_) return {};
+        if (pos >= length_)
+            return {};
         const size_t n = count < length_ - pos ? count : length_ - pos;
         return ShortString(chars_ + pos, n);
     }
@@ -71,7 +73,7 @@ public:
         return a.view() <=> b.view();
     }
 
-private:
+  private:
     void assign(std::string_view text) {
         length_ = static_cast<uint8_t>(text.size() < maxLength ? text.size() : maxLength);
         std::memcpy(chars_, text.data(), length_);

@@ -4,11 +4,17 @@
 
 namespace rt {
 
-void intr(uint8_t vector, Registers& r) { machine::Machine::current().interrupt(vector, r); }
+void intr(uint8_t vector, Registers& r) {
+    machine::Machine::current().interrupt(vector, r);
+}
 
-uint8_t portIn(uint16_t port) { return machine::Machine::current().in(port); }
+uint8_t portIn(uint16_t port) {
+    return machine::Machine::current().in(port);
+}
 
-void portOut(uint16_t port, uint8_t value) { machine::Machine::current().out(port, value); }
+void portOut(uint16_t port, uint8_t value) {
+    machine::Machine::current().out(port, value);
+}
 
 uint8_t* realPtr(uint16_t segment, uint16_t offset) {
     return machine::Machine::current().at(segment, offset);

@@ -16,7 +16,7 @@ inline machine::MachineConfig virtualConfig() {
 
 // A fresh headless machine with its input script. Build the script before run().
 class TestMachine {
-public:
+  public:
     explicit TestMachine(const machine::MachineConfig& config = virtualConfig())
         : host_(std::make_unique<machine::HeadlessHost>()),
           machine_(std::make_unique<machine::Machine>(config, host_.get())) {}
@@ -40,7 +40,7 @@ public:
         return *machine_->at(seg, static_cast<uint16_t>(((y - 1) * 80 + (x - 1)) * 2 + 1));
     }
 
-private:
+  private:
     std::unique_ptr<machine::HeadlessHost> host_;
     std::unique_ptr<machine::Machine> machine_;
 };

@@ -9,7 +9,7 @@ using namespace screen_testing;
 
 namespace {
 
-// The ten pieces of a frame as the spec of each style gives them, positions 1 to 10.
+// The ten pieces of a frame as each style defines them, positions 1 to 10.
 struct Style {
     uint8_t style;
     const char* pieces;

@@ -55,7 +55,8 @@ std::vector<uint8_t> rowCodes(int n, const std::vector<uint8_t>& tail) {
     std::vector<uint8_t> s;
     s.reserve(static_cast<size_t>(n) + tail.size());
     s.assign(static_cast<size_t>(n), 24);
-    for (uint8_t b : tail) s.push_back(b);
+    for (uint8_t b : tail)
+        s.push_back(b);
     return s;
 }
 
