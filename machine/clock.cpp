@@ -69,6 +69,10 @@ uint64_t Clock::usSinceMidnight() const {
     return (startUsOfDay_ + elapsedUs()) % usPerDay;
 }
 
+uint64_t Clock::midnightsPassed() const {
+    return (startUsOfDay_ + elapsedUs()) / usPerDay;
+}
+
 DateTime Clock::now() const {
     const uint64_t total = startUsOfDay_ + elapsedUs();
     const int64_t day = startEpochDay_ + static_cast<int64_t>(total / usPerDay);

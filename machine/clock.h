@@ -20,6 +20,8 @@ class Clock {
     DateTime now() const;
     // Microseconds since local midnight now.
     uint64_t usSinceMidnight() const;
+    // Midnights passed since the machine started.
+    uint64_t midnightsPassed() const;
 
   private:
     bool virtual_;

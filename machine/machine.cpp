@@ -11,7 +11,8 @@ namespace {
 Machine* currentMachine = nullptr;
 
 // Ticks of the BIOS timer in a day: 1193180 / 65536 per second, 1800B0h at midnight.
-constexpr uint32_t ticksPerDay = 0x1800B0;
+constexpr uint64_t ticksPerDay = 0x1800B0;
+constexpr uint64_t usPerDay = 86'400'000'000ull;
 }  // namespace
 
 bool isMonochrome(Adapter a) {
@@ -144,15 +145,15 @@ void Machine::installBiosDataArea() {
     poke16(0x482, 0x3E);
 }
 
+// The count runs at 1193180 / 65536 Hz, which makes 1800B0h ticks a day; it is scaled to
+// the day so that it wraps to 0 exactly when the date changes, together with the flag.
 void Machine::updateTicks() {
-    const uint64_t us = clock_.usSinceMidnight();
-    const auto ticks = static_cast<uint32_t>(us * 1193180ull / 65536ull / 1'000'000ull);
-    const uint64_t day = (clock_.elapsedUs() + 0) / 86'400'000'000ull;
-    const uint32_t old = peek32(bda::tickCount);
-    if (ticks < old || day != lastTickDay_)
+    const uint64_t ticks = clock_.usSinceMidnight() * ticksPerDay / usPerDay;
+    poke32(bda::tickCount, static_cast<uint32_t>(ticks));
+    const uint64_t midnights = clock_.midnightsPassed();
+    if (midnights != midnightsSeen_)
         poke8(bda::midnightFlag, 1);
-    lastTickDay_ = day;
-    poke32(bda::tickCount, ticks % ticksPerDay);
+    midnightsSeen_ = midnights;
 }
 
 void Machine::sync() {

@@ -130,7 +130,7 @@ class Machine {
     std::vector<PortHandlers> ports_;
     std::vector<std::shared_ptr<void>> devices_;
     std::vector<std::function<void()>> syncHooks_;
-    uint64_t lastTickDay_ = 0;
+    uint64_t midnightsSeen_ = 0;
     bool inSync_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "machine/dos_prompt.h"
 #include "machine/machine.h"
@@ -36,6 +37,44 @@ TEST(MachineCore, TickCountFollowsVirtualTimeAndWrapsAtMidnight) {
     EXPECT_EQ(d.dl(), 1);
     EXPECT_EQ(d.al(), 5);  // 1 January 2027 is a Friday
 }
+
+// The midnight flag (1Ah AL) says that the date changed since the last read; the tick count
+// wraps with it and never reaches 1800h:00B0h.
+struct MidnightCase {
+    const char* name;
+    machine::DateTime start;
+    std::vector<uint64_t> waitsMs;         // the flag is read after each wait
+    std::vector<uint8_t> flagsAfterWaits;  // what each read gives
+};
+
+class MidnightFlag : public ::testing::TestWithParam<MidnightCase> {};
+
+TEST_P(MidnightFlag, IsSetOnlyWhenTheDateChanges) {
+    auto config = testing_support::virtualConfig();
+    config.start = GetParam().start;
+    TestMachine tm(config);
+    for (size_t i = 0; i < GetParam().waitsMs.size(); ++i) {
+        tm->delay(GetParam().waitsMs[i] * 1000);
+        Registers r;
+        tm->interrupt(0x1A, r);
+        EXPECT_EQ(r.al(), GetParam().flagsAfterWaits[i]) << "after wait " << i;
+        EXPECT_LT((static_cast<uint32_t>(r.cx) << 16) | r.dx, 0x1800B0u) << "after wait " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MidnightFlag,
+    ::testing::Values(MidnightCase{"NoonToElevenNextDayThenPastNoon",
+                                   {2026, 12, 22, 12, 0, 0, 0},
+                                   {23 * 3'600'000ull, 90 * 60'000ull},
+                                   {1, 0}},
+                      MidnightCase{"LastTickOfTheDayIsStillToday",
+                                   {2026, 12, 22, 23, 59, 59, 0},
+                                   {999, 1, 20},
+                                   {0, 1, 0}},
+                      MidnightCase{
+                          "TwoDaysAtOnce", {2026, 12, 22, 8, 0, 0, 0}, {48 * 3'600'000ull}, {1}}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(MachineCore, KeysArriveAtTheirScriptedTimeWithTheirModifiers) {
     TestMachine tm;
