@@ -92,6 +92,8 @@ TEST(ScreenMouse, ATextOverTheCursorIsWrittenWithTheCursorHidden) {
         {"ending two before it", 5, 5, 4, false},
         {"right of it", 11, 5, 5, false},
         {"in another row", 5, 6, 20, false},
+        // Absolute mode runs a text on into the next row, where a one-row zone misses it.
+        {"running on from the row above onto it", 60, 4, 60, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -102,7 +104,9 @@ TEST(ScreenMouse, ATextOverTheCursorIsWrittenWithTheCursorHidden) {
         });
         EXPECT_EQ(m.calls().hides, c.hides ? 1 : 0);
         EXPECT_EQ(m.calls().shows, c.hides ? 1 : 0);
-        const bool covers = c.y == 5 && c.x <= 10 && c.x + c.length > 10;
+        const int first = 80 * (c.y - 1) + c.x - 1;  // cells in memory order
+        const int cursor = 80 * 4 + 9;
+        const bool covers = first <= cursor && cursor < first + c.length;
         // Still shown after the write, drawn over what is there now.
         EXPECT_EQ(m.attrUnderShownCursor(), drawnAttr(covers ? 0x1F : 0x07));
         // And once hidden, the cell holds the text, not what the driver saved before it.

@@ -22,7 +22,14 @@ void Screen::writeGuarded(uint8_t x, uint8_t y, uint8_t attr, const rt::ShortStr
     // The zone reaches one column past the text's last character, erring on the side of
     // hiding. No screen has cells beyond 255, so the zone is kept within 0..255.
     const auto clamp = [](int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); };
-    const MouseHidden hidden(clamp(column), clamp(row), clamp(column + text.length()), clamp(row));
+    const int lastColumn = std::min(column + text.length() - 1, int{writer_->windowRight()});
+    // A text that passes the row's end runs on into the rows below it, where a one-row zone
+    // would miss the cursor and the driver would later put back the cell it saved over the
+    // text: then any cursor from this row down is hidden.
+    const bool runsOn = lastColumn > width_;
+    const MouseHidden hidden(runsOn ? 1 : clamp(column), clamp(row),
+                             runsOn ? 255 : clamp(column + text.length()),
+                             runsOn ? 255 : clamp(row));
     if (charsOnly)
         writer_->writeCharsAt(x, y, text);
     else

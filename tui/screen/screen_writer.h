@@ -59,6 +59,9 @@ class ScreenWriter {
     // The window's left column and top row in window mode; 1 in absolute mode.
     uint8_t windowLeft() const { return windowMode() ? winX1_ : 1; }
     uint8_t windowTop() const { return windowMode() ? winY1_ : 1; }
+    // The column at which a text is cut: the window's right edge in window mode; in absolute
+    // mode nothing cuts it (it runs on into the next row).
+    uint8_t windowRight() const { return windowMode() ? winX2_ : 255; }
 
   private:
     bool windowMode() const { return windowOn_ && !absolute_; }
