@@ -8,36 +8,7 @@ set -euo pipefail
 docview=$(realpath "${1:?usage: idle_cpu.sh BUILD_DIR}")/docview
 seconds=5
 goal=1.0
-socket="docview-bench-$$"
-work=$(mktemp -d)
-tmx() { tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() {
-    tmx kill-server 2>/dev/null || true
-    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket"
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-wait_for() {
-    local limit=$(($1 * 10))
-    shift
-    for ((i = 0; i < limit; i++)); do
-        if "$@"; then return 0; fi
-        sleep 0.1
-    done
-    echo "timed out waiting for: $*" >&2
-    tmx capture-pane -p -t bench >&2 || true
-    exit 1
-}
-
-pane_shows() { tmx capture-pane -p -t bench | grep -qF "$1"; }
-pane_settled() {
-    local a b
-    a=$(tmx capture-pane -p -e -t bench)
-    sleep 0.5
-    b=$(tmx capture-pane -p -e -t bench)
-    [[ "$a" == "$b" ]]
-}
+source "$(dirname "$0")/../tests/support/tmux_session.sh"
 
 # utime + stime of a process, in clock ticks.
 cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
@@ -59,29 +30,27 @@ measure() {
 for i in $(seq 1 200); do printf 'Line %d of the benchmark document.\r\n' "$i"; done \
     > "$work/CREWMRPH.DOC"
 
-tmx new-session -d -s bench -x 80 -y 25 "cd '$work' && exec '$docview'"
-pid=$(tmx display -p -t bench '#{pane_pid}')
+tmx new-session -d -s "$session" -x 80 -y 25 "cd '$work' && exec '$docview'"
+pid=$(tmx display -p -t "$session" '#{pane_pid}')
 
-closing_screen_shown() {
-    ! pane_shows "Line 1 of the benchmark document." &&
-        [[ -n $(tmx capture-pane -p -t bench | sed -n '2,22p' | tr -d ' \n') ]]
-}
+# The document view has gone and the closing screen stands.
+closing_screen_shown() { ! pane_shows "Line 1 of the benchmark document." && closing_screen_drawn; }
 view_or_closing_screen() { pane_shows "Line 1 of the benchmark document." || closing_screen_shown; }
 
 status=0
-wait_for 20 view_or_closing_screen
+wait_for 20 view_or_closing_screen || fail "docview showed neither its view nor the closing screen"
 if pane_shows "Line 1 of the benchmark document."; then
     sleep 2 # the fade-in
     measure "document view waiting for a key" "$pid" || status=1
-    tmx send-keys -t bench Escape
+    tmx send-keys -t "$session" Escape
 else
     echo "idle CPU, document view: not measured, docview went on without showing the document"
     :  # nothing to measure yet: not a missed goal
 fi
 
-wait_for 20 closing_screen_shown
-wait_for 20 pane_settled  # its fade-in
+wait_for 20 closing_screen_shown || fail "the closing screen did not appear"
+wait_for 20 pane_settled || fail "the closing screen never settled"
 measure "closing screen waiting for a key" "$pid" || status=1
 
-tmx send-keys -t bench x
+tmx send-keys -t "$session" x
 exit $status
