@@ -1,4 +1,5 @@
 #include "machine/machine.h"
+#include "machine/teletype.h"
 
 namespace machine {
 
@@ -8,15 +9,6 @@ namespace {
 uint8_t weekday(const DateTime& d) {
     const int64_t days = daysFromCivil(d.year, d.month, d.day);  // 1970-01-01 was a Thursday
     return static_cast<uint8_t>(((days % 7) + 11) % 7);
-}
-
-// Writes one character through the BIOS teletype, as DOS does for the standard output.
-void teletype(Machine& m, uint8_t ch) {
-    Registers t;
-    t.setAh(0x0E);
-    t.setAl(ch);
-    t.setBh(m.peek8(bda::activePage));
-    m.interrupt(0x10, t);
 }
 
 bool dosService(Machine& m, Registers& r) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "machine/machine.h"
+#include "machine/teletype.h"
 
 namespace machine {
 
@@ -210,7 +211,6 @@ class DosFiles {
     uint16_t writeDevice(Handle& h, const uint8_t* from, uint16_t count);
     // The bytes that reached the printer.
     uint16_t toPrinter(const uint8_t* from, uint16_t count);
-    void teletype(uint8_t ch);
 
     static void fail(Registers& r, uint16_t error) {
         r.ax = error;
@@ -534,14 +534,6 @@ void DosFiles::deviceInformation(Registers& r) {
     succeed(r);
 }
 
-void DosFiles::teletype(uint8_t ch) {
-    Registers t;
-    t.setAh(0x0E);
-    t.setAl(ch);
-    t.setBh(m_.peek8(bda::activePage));
-    m_.interrupt(0x10, t);
-}
-
 uint16_t DosFiles::readConsole(uint8_t* to, uint16_t count, bool raw) {
     auto key = [this] {
         Registers k;
@@ -560,22 +552,22 @@ uint16_t DosFiles::readConsole(uint8_t* to, uint16_t count, bool raw) {
         for (;;) {
             const uint8_t ch = key();
             if (ch == 13) {
-                teletype(13);
-                teletype(10);
+                teletype(m_, 13);
+                teletype(m_, 10);
                 consoleLine_ += "\r\n";
                 break;
             }
             if (ch == 8) {
                 if (!consoleLine_.empty()) {
                     consoleLine_.pop_back();
-                    teletype(8), teletype(' '), teletype(8);
+                    teletype(m_, 8), teletype(m_, ' '), teletype(m_, 8);
                 }
                 continue;
             }
             if (ch == 0 || ch == 0xE0)
                 continue;  // extended keys do not type
             consoleLine_ += static_cast<char>(ch);
-            teletype(ch);
+            teletype(m_, ch);
         }
     }
     const auto n = static_cast<uint16_t>(count < consoleLine_.size() ? count : consoleLine_.size());
@@ -596,7 +588,7 @@ uint16_t DosFiles::writeDevice(Handle& h, const uint8_t* from, uint16_t count) {
     switch (h.device) {
         case Device::Con:
             for (uint16_t i = 0; i < n; ++i)
-                teletype(from[i]);
+                teletype(m_, from[i]);
             break;
         case Device::Printer:
             return toPrinter(from, n);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "machine/machine.h"
+#include "machine/teletype.h"
 
 namespace machine {
 
@@ -18,16 +19,6 @@ std::string dosDirectoryName(const std::filesystem::path& dir) {
     for (char& c : name)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return name;
-}
-
-void teletype(Machine& m, std::string_view text) {
-    for (char c : text) {
-        Registers r;
-        r.setAh(0x0E);
-        r.setAl(static_cast<uint8_t>(c));
-        r.setBh(m.peek8(bda::activePage));
-        m.interrupt(0x10, r);
-    }
 }
 
 }  // namespace
