@@ -12,9 +12,17 @@ struct CellMemory {
     uint32_t cellCount = 0;
 };
 
+// A cell is its character byte, then its attribute byte.
+constexpr int bytesPerCell = 2;
+
+// The size of a cell memory of width x depth cells.
+constexpr uint32_t cellMemoryBytes(uint8_t width, uint8_t depth) {
+    return uint32_t{width} * depth * bytesPerCell;
+}
+
 // The cell in column x, row y (both from 1) lies 2 * (rowLength * (y - 1) + (x - 1)) bytes
 // from the start.
-uint8_t* cellAddress(uint8_t* base, uint8_t rowLength, uint8_t x, uint8_t y);
+uint8_t* cellAddress(uint8_t* base, int rowLength, int x, int y);
 
 // From cell (x, y) on, one cell per character, running on into the next row at a row's end.
 // Nothing is clipped to rows or windows; only the cells that lie inside the memory are

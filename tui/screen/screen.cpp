@@ -5,6 +5,7 @@
 #include "runtime/heap.h"
 #include "runtime/system.h"
 #include "tui/look/display_info.h"
+#include "tui/screen/cell_primitives.h"
 #include "tui/screen/screen_error.h"
 
 namespace tui {
@@ -51,33 +52,33 @@ Screen& Screen::create() {
     visible_ = false;
     writer_ = new (rt::getMem(sizeof(ScreenWriter))) ScreenWriter;
     writer_->create();
-    writer_->setTarget(cells_, width_, 0);
+    targetWriterAtCells();
     writer_->resetWindow();
     return *this;
 }
 
-uint32_t Screen::cellBytes() const {
-    return uint32_t{width_} * depth_ * 2;
+void Screen::targetWriterAtCells() {
+    writer_->setTarget(cells_, width_, uint32_t{width_} * depth_);
 }
 
 void Screen::releaseCells() {
     if (visible_ || cells_ == nullptr)
         return;
-    rt::freeMem(cells_, cellBytes());
+    rt::freeMem(cells_, cellMemoryBytes(width_, depth_));
     cells_ = nullptr;
-    writer_->setTarget(nullptr, width_, 0);
+    targetWriterAtCells();
 }
 
 void Screen::open(uint8_t width, uint8_t depth, uint8_t attr) {
     releaseCells();
-    const uint32_t size = uint32_t{width} * depth * 2;
+    const uint32_t size = cellMemoryBytes(width, depth);
     if (rt::maxAvail() < size)
         screenError(screenNoMemory);
     if (width == 0 && depth == 0) {
         width_ = displayInfo->getColumns();
         depth_ = displayInfo->getRows();
         cells_ = displayInfo->getVideoBase();
-        writer_->setTarget(cells_, width_, uint32_t{width_} * depth_);
+        targetWriterAtCells();
         visible_ = true;
         useDesqviewBuffer();
         readCursor();
@@ -88,7 +89,7 @@ void Screen::open(uint8_t width, uint8_t depth, uint8_t attr) {
     width_ = width;
     depth_ = depth;
     cells_ = size == 0 ? nullptr : static_cast<uint8_t*>(rt::getMem(size));
-    writer_->setTarget(cells_, width_, uint32_t{width_} * depth_);
+    targetWriterAtCells();
     setWindow(1, 1, width_, depth_);
     clearScreen(attr, ' ');
     resetCursor();

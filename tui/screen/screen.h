@@ -108,7 +108,8 @@ class Screen {
   private:
     void useDesqviewBuffer();
     void resetCursor();
-    uint32_t cellBytes() const;
+    // The writer writes into this screen's cells, width and depth from now on.
+    void targetWriterAtCells();
     void releaseCells();
     void writeGuarded(uint8_t x, uint8_t y, uint8_t attr, const rt::ShortString& text,
                       bool charsOnly);

@@ -2,6 +2,7 @@
 
 #include "runtime/heap.h"
 #include "tui/look/display_info.h"
+#include "tui/screen/cell_primitives.h"
 #include "tui/screen/mouse_hiding.h"
 #include "tui/screen/screen.h"
 #include "tui/screen/screen_error.h"
@@ -9,8 +10,6 @@
 namespace tui {
 
 namespace {
-
-constexpr int bytesPerCell = 2;
 
 // A run of cells of one row that lies inside its memory: columns first..last of row.
 struct RowSpan {
@@ -20,10 +19,6 @@ struct RowSpan {
 // The columns of x1..x2 that a memory of `width` cells per row has.
 RowSpan columnsInside(int x1, int x2, int width) {
     return {std::max(x1, 1), std::min(x2, width)};
-}
-
-uint8_t* cellOf(uint8_t* base, int width, int x, int y) {
-    return base + bytesPerCell * (width * (y - 1) + (x - 1));
 }
 
 uint16_t cellCount(int n) {
@@ -38,7 +33,7 @@ void Screen::grabDisplay() {
     releaseCells();
     const uint8_t columns = displayInfo->getColumns();
     const uint8_t rows = displayInfo->getRows();
-    const uint32_t size = uint32_t{columns} * rows * bytesPerCell;
+    const uint32_t size = cellMemoryBytes(columns, rows);
     if (rt::maxAvail() < size)
         screenError(screenNoMemory);
     width_ = columns;
@@ -48,7 +43,7 @@ void Screen::grabDisplay() {
     const MouseHidden hidden;
     readCells(displayInfo->getVideoBase(), cells_, cellCount(columns * rows));
     readCursor();
-    writer_->setTarget(cells_, width_, uint32_t{width_} * depth_);
+    targetWriterAtCells();
     const CellRect window = screen->getWindow();
     setWindow(window.x1, window.y1, window.x2, window.y2);
 }
@@ -92,8 +87,8 @@ void Screen::putRect(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t x, 
     uint8_t* display = displayInfo->getVideoBase();
     const MouseHidden hidden;
     for (int r = top; r <= bottom; ++r)
-        writeCells(cellOf(cells_, width_, source.first, r),
-                   cellOf(display, columns, source.first + dx, r + dy), cellCount(w));
+        writeCells(cellAddress(cells_, width_, source.first, r),
+                   cellAddress(display, columns, source.first + dx, r + dy), cellCount(w));
 }
 
 void Screen::saveRect(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, void* buffer) {
@@ -104,7 +99,7 @@ void Screen::saveRect(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, void* buff
     auto* out = static_cast<uint8_t*>(buffer);
     const MouseHidden hidden;
     for (int r = std::max(int{y1}, 1); r <= std::min(int{y2}, int{depth_}); ++r)
-        readCells(cellOf(cells_, width_, inside.first, r),
+        readCells(cellAddress(cells_, width_, inside.first, r),
                   out + bytesPerCell * (w * (r - y1) + (inside.first - x1)),
                   cellCount(inside.last - inside.first + 1));
 }
@@ -118,7 +113,7 @@ void Screen::restoreRect(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, const v
     const MouseHidden hidden;
     for (int r = std::max(int{y1}, 1); r <= std::min(int{y2}, int{depth_}); ++r)
         writeCells(in + bytesPerCell * (w * (r - y1) + (inside.first - x1)),
-                   cellOf(cells_, width_, inside.first, r),
+                   cellAddress(cells_, width_, inside.first, r),
                    cellCount(inside.last - inside.first + 1));
 }
 
