@@ -21,13 +21,7 @@ machine::MachineConfig withMouse(MouseKind kind, NoDriverVector vector = NoDrive
 }
 
 Registers call33(TestMachine& tm, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-    Registers r;
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    tm->interrupt(0x33, r);
-    return r;
+    return testing_support::callInterrupt(tm.machine(), 0x33, ax, bx, cx, dx);
 }
 
 // The word (character, then attribute) of a 0-based cell on the 80-column page at seg.

@@ -18,13 +18,7 @@ inline machine::MachineConfig configFor(machine::Adapter adapter, uint8_t startM
 
 inline machine::Registers call10(machine::Machine& m, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0,
                                  uint16_t dx = 0) {
-    machine::Registers r;
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    m.interrupt(0x10, r);
-    return r;
+    return testing_support::callInterrupt(m, 0x10, ax, bx, cx, dx);
 }
 
 }  // namespace video_test

@@ -3,21 +3,17 @@
 #include <string>
 
 #include "machine/machine.h"
+#include "machine/teletype.h"
 #include "tests/machine/video_test_support.h"
 
 using machine::Adapter;
 using machine::Registers;
+using machine::teletype;
 using testing_support::TestMachine;
 using video_test::call10;
 using video_test::configFor;
 
 namespace {
-
-// Writes a text through the teletype, as DOS writes its standard output.
-void teletype(machine::Machine& m, const std::string& text) {
-    for (char ch : text)
-        call10(m, static_cast<uint16_t>(0x0E00 | static_cast<uint8_t>(ch)));
-}
 
 std::string rowText(TestMachine& tm, int row, int from = 1, int to = 80, uint16_t seg = 0xB800) {
     std::string s;

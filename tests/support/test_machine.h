@@ -14,6 +14,18 @@ inline machine::MachineConfig virtualConfig() {
     return c;
 }
 
+// Issues a software interrupt with AX to DX set and gives back the registers it left.
+inline machine::Registers callInterrupt(machine::Machine& m, uint8_t vector, uint16_t ax,
+                                        uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+    machine::Registers r;
+    r.ax = ax;
+    r.bx = bx;
+    r.cx = cx;
+    r.dx = dx;
+    m.interrupt(vector, r);
+    return r;
+}
+
 // A fresh headless machine with its input script. Build the script before run().
 class TestMachine {
   public:
