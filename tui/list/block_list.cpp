@@ -52,22 +52,14 @@ void BlockList::init() {
 }
 
 uint8_t BlockList::addBlock(const void* data, int32_t size) {
-    if (size < 0)
-        size = 0;
     if (rt::maxAvail() < sizeof(ListNode))
         return noMemoryForNode;
     auto* node = new (rt::getMem(sizeof(ListNode))) ListNode;
     link(node);
-    if (size == 0)
-        return added;
-    void* block = copyBlock(data, size);
-    if (block == nullptr)
-        return noMemoryForData;
-    node->setData(block);
-    node->dataSize = size;
-    if (size > longestBlock_)
+    const uint8_t result = setNodeData(node, data, size);
+    if (result == added && size > longestBlock_)
         longestBlock_ = size;
-    return added;
+    return result;
 }
 
 // Puts the node after the current one and makes it current.
