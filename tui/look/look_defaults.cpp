@@ -15,10 +15,6 @@ constexpr uint8_t redBody = 0x4F;    // white on red
 constexpr uint8_t redTitle = 0x4E;   // yellow on red
 constexpr uint8_t redIcon = 0x43;    // cyan on red
 constexpr uint8_t inverse = 0x70;    // black on light grey: readable on every monochrome screen
-
-constexpr uint16_t ctrlF5 = 354;
-constexpr uint16_t f10 = 324;
-constexpr uint16_t esc = 27;
 }  // namespace
 
 void LookDefaults::init() {
@@ -27,9 +23,9 @@ void LookDefaults::init() {
     bodyAttr = colour ? redBody : inverse;
     titleAttr = colour ? redTitle : inverse;
     iconAttr = colour ? redIcon : inverse;
-    moveKey = ctrlF5;
-    finishKey = f10;
-    escapeKey = esc;
+    moveKey = keyCtrlF5;
+    finishKey = keyF10;
+    escapeKey = keyEsc;
 }
 
 void startLookDefaults() {

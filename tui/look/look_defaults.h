@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "tui/input/input_codes.h"
+
 namespace tui {
 
 // What every new window looks like and which keys move windows and end browsing. The colour
@@ -14,18 +16,18 @@ class LookDefaults {
     uint8_t getBodyAttr() const { return bodyAttr; }
     uint8_t getTitleAttr() const { return titleAttr; }
     uint8_t getIconAttr() const { return iconAttr; }
-    uint16_t getMoveKey() const { return moveKey; }
-    uint16_t getFinishKey() const { return finishKey; }
-    uint16_t getEscapeKey() const { return escapeKey; }
+    InputCode getMoveKey() const { return moveKey; }
+    InputCode getFinishKey() const { return finishKey; }
+    InputCode getEscapeKey() const { return escapeKey; }
 
   private:
     uint8_t borderAttr;
     uint8_t bodyAttr;
     uint8_t titleAttr;
     uint8_t iconAttr;
-    uint16_t moveKey;
-    uint16_t finishKey;
-    uint16_t escapeKey;
+    InputCode moveKey;
+    InputCode finishKey;
+    InputCode escapeKey;
 };
 
 // Made by startLookDefaults, after startDisplayInfo, on the run-time heap.
