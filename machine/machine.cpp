@@ -9,6 +9,7 @@ namespace machine {
 
 namespace {
 Machine* currentMachine = nullptr;
+uint64_t machinesBuilt = 0;
 
 // Ticks of the BIOS timer in a day: 1193180 / 65536 per second, 1800B0h at midnight.
 constexpr uint64_t ticksPerDay = 0x1800B0;
@@ -22,6 +23,7 @@ bool isMonochrome(Adapter a) {
 
 Machine::Machine(const MachineConfig& config, Host* host)
     : config_(config),
+      serial_(++machinesBuilt),
       host_(host),
       memory_(memorySize, 0),
       clock_(config.virtualClock, config.start),

@@ -52,6 +52,9 @@ class Machine {
     static bool hasCurrent();
 
     const MachineConfig& config() const { return config_; }
+    // Tells machines apart, also one built where an earlier one stood, so that state kept
+    // for a machine (the run-time console's) can see that it belongs to another one.
+    uint64_t serial() const { return serial_; }
 
     // Runs a program to its end and returns its exit code.
     int run(const std::function<void()>& program);
@@ -120,6 +123,7 @@ class Machine {
     void updateTicks();
 
     MachineConfig config_;
+    uint64_t serial_;
     Host* host_;
     std::vector<uint8_t> memory_;
     Clock clock_;

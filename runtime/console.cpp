@@ -18,7 +18,7 @@ constexpr uint32_t bdaLastRow = 0x484;
 
 // Absolute cells here are 0-based; the public operations speak 1-based and window-relative.
 struct Console {
-    const machine::Machine* startedOn = nullptr;
+    uint64_t startedOn = 0;  // serial of the machine the console was started on
     uint16_t videoSegment = 0xB800;
     uint8_t columns = 80, rows = 25;
     uint8_t attr = 0x07;
@@ -46,7 +46,7 @@ uint8_t activePage() {
 // The console starts itself on a machine it has not seen yet, so that a report or a stray
 // write works even before the program's start-up ran.
 Console& started() {
-    if (console.startedOn != &machine::Machine::current())
+    if (console.startedOn != machine::Machine::current().serial())
         consoleStart();
     return console;
 }
@@ -153,7 +153,7 @@ bool isTextMode(uint8_t mode) {
 
 void consoleStart() {
     console = Console{};
-    console.startedOn = &machine::Machine::current();
+    console.startedOn = machine::Machine::current().serial();
     Registers r;
     r.setAh(0x0F);
     r.setAl(peek8(bdaVideoMode));

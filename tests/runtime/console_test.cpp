@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "machine/machine.h"
@@ -308,6 +309,22 @@ TEST_F(Console, KeyPressedPollsAndDelayPassesTime) {
             ++polls;
         EXPECT_GT(polls, 0);
         EXPECT_EQ(rt::readKey(), 'k');
+    });
+}
+
+// A console that a program used without the run-time's start-up starts itself afresh on the
+// next machine, also on one built where the last one stood.
+TEST(ConsoleRestart, ANewMachineGetsAFreshConsole) {
+    std::optional<machine::Machine> pc;
+    machine::HeadlessHost host;
+    pc.emplace(testing_support::virtualConfig(), &host);
+    pc->run([] { rt::window(1, 1, 10, 5); });
+    pc.reset();
+    pc.emplace(testing_support::virtualConfig(), &host);
+    pc->run([] {
+        rt::gotoXY(20, 10);  // outside the old window, inside the new screen
+        EXPECT_EQ(rt::whereX(), 20);
+        EXPECT_EQ(rt::whereY(), 10);
     });
 }
 
