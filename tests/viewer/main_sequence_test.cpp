@@ -147,21 +147,25 @@ TEST_P(ProgramRun, DrawsTheClosingScreenAtB800) {
     EXPECT_EQ(blinkSettings, (std::vector<int>{0, 1}));
 }
 
+std::string adapterName(const testing::TestParamInfo<Adapter>& info) {
+    switch (info.param) {
+        case Adapter::VgaColour:
+            return "Vga";
+        case Adapter::EgaColour:
+            return "Ega";
+        case Adapter::Cga:
+            return "Cga";
+        case Adapter::Hercules:
+            return "Hercules";
+        default:
+            return "Other";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Adapters, ProgramRun,
                          testing::Values(Adapter::VgaColour, Adapter::EgaColour, Adapter::Cga,
                                          Adapter::Hercules),
-                         [](const auto& p) {
-                             switch (p.param) {
-                                 case Adapter::VgaColour:
-                                     return std::string("Vga");
-                                 case Adapter::EgaColour:
-                                     return std::string("Ega");
-                                 case Adapter::Cga:
-                                     return std::string("Cga");
-                                 default:
-                                     return std::string("Mda");
-                             }
-                         });
+                         adapterName);
 
 // The colour machines, where the credit line lands under the closing screen.
 class ColourRun : public ProgramRun {};
@@ -198,16 +202,7 @@ TEST_P(ColourRun, WritesTheCreditLineAndLeavesTheCursorBelowIt) {
 
 INSTANTIATE_TEST_SUITE_P(Adapters, ColourRun,
                          testing::Values(Adapter::VgaColour, Adapter::EgaColour, Adapter::Cga),
-                         [](const auto& p) {
-                             switch (p.param) {
-                                 case Adapter::VgaColour:
-                                     return std::string("Vga");
-                                 case Adapter::EgaColour:
-                                     return std::string("Ega");
-                                 default:
-                                     return std::string("Cga");
-                             }
-                         });
+                         adapterName);
 
 TEST(MainSequence, EndsWithThePaletteFullyFadedIn) {
     testing_support::TestMachine tm;
