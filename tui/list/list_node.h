@@ -24,9 +24,6 @@ class ListNode {
     void setPrevious(const ListNode* node) { previous_ = distanceTo(node); }
     void setData(const void* block) { data_ = distanceTo(block); }
 
-    int32_t dataSize = 0;  // 0 when there is no block
-    uint8_t status = 0;    // carried for the list's user; 0 when the node is made
-
   private:
     static constexpr intptr_t unit = 4;
 
@@ -43,9 +40,14 @@ class ListNode {
     }
     intptr_t self() const { return reinterpret_cast<intptr_t>(this); }
 
+    // The fields, in this order: next, previous, data, dataSize, status.
     int32_t next_ = 0;
     int32_t previous_ = 0;
     int32_t data_ = 0;
+
+  public:
+    int32_t dataSize = 0;  // 0 when there is no block
+    uint8_t status = 0;    // carried for the list's user; 0 when the node is made
 };
 
 }  // namespace tui
