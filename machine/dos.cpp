@@ -17,9 +17,14 @@ bool dosService(Machine& m, Registers& r) {
             teletype(m, r.dl());
             return true;
         case 0x09: {  // write a "$"-terminated text at DS:DX
-            uint32_t a = (static_cast<uint32_t>(r.ds) << 4) + r.dx;
-            for (uint32_t n = 0; n < 0x10000 && m.peek8(a) != '$'; ++n, ++a)
-                teletype(m, m.peek8(a));
+            // The text stays in its segment: the offset wraps, and one segment is the most.
+            uint16_t offset = r.dx;
+            for (uint32_t n = 0; n < 0x10000; ++n, ++offset) {
+                const uint8_t ch = m.peek8(linearAddress(r.ds, offset));
+                if (ch == '$')
+                    break;
+                teletype(m, ch);
+            }
             return true;
         }
         case 0x2A: {  // get date

@@ -35,6 +35,12 @@ struct PortHandlers {
     std::function<void(uint8_t)> out;
 };
 
+// The linear address of segment:offset. Buffers that a program passes keep their offsets
+// within 16 bits as they go on, so that they wrap inside their segment as on the CPU.
+constexpr uint32_t linearAddress(uint16_t segment, uint16_t offset) {
+    return (static_cast<uint32_t>(segment) << 4) + offset;
+}
+
 // A virtual PC: a 1 MiB real-mode address space, an I/O port bus, BIOS, DOS and the devices
 // that its configuration names. No CPU: the program is native code that calls interrupt()
 // and the port accessors, and reaches memory through at().

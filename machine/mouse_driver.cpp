@@ -250,14 +250,10 @@ class AbsentMouseDriver : public MouseDriver {
     void setButtons(uint8_t) override {}
 };
 
-constexpr uint32_t linearOf(uint16_t segment, uint16_t offset) {
-    return (static_cast<uint32_t>(segment) << 4) + offset;
-}
-
 // The handler's first bytes: a short jump over a signature, so a program that looks at the
 // vector's target sees code and not an IRET.
 void placeHandlerStub(Machine& m) {
-    const uint32_t entry = linearOf(mouseDriverSegment, mouseDriverEntry);
+    const uint32_t entry = linearAddress(mouseDriverSegment, mouseDriverEntry);
     m.poke8(entry, 0xEB);
     m.poke8(entry + 1, 0x06);
     const char signature[] = "MOUSE ";

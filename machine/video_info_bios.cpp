@@ -1,3 +1,5 @@
+#include <array>
+
 #include "machine/machine.h"
 #include "machine/video_adapter.h"
 #include "machine/video_bios.h"
@@ -13,10 +15,6 @@ constexpr uint8_t vgaAnswer12 = 0x12;
 constexpr uint8_t vgaAnswer1A = 0x1A;
 constexpr uint8_t vgaAnswer1B = 0x1B;
 constexpr uint8_t greySummingFlag = 0x02;
-
-uint32_t linear(uint16_t segment, uint16_t offset) {
-    return (static_cast<uint32_t>(segment) << 4) + offset;
-}
 
 }  // namespace
 
@@ -136,28 +134,32 @@ bool VideoBios::stateInformation(Registers& r) {
         return false;
     const VideoState& v = adapter_.state();
     const RomTables tables = romTablesFor(t.optionRom);
-    const uint32_t b = linear(r.es, r.di);
-    for (uint32_t i = 0; i < 64; ++i)
-        m_.poke8(b + i, 0);
-    m_.poke16(b + 0x00, tables.functionality);
-    m_.poke16(b + 0x02, tables.segment);
-    m_.poke8(b + 0x04, m_.peek8(bda::videoMode));
-    m_.poke16(b + 0x05, m_.peek16(bda::columns));
-    m_.poke16(b + 0x07, m_.peek16(bda::pageSize));
-    m_.poke16(b + 0x09, m_.peek16(bda::pageStart));
+    // Made here, then copied out, so that a buffer at the top of its segment wraps.
+    std::array<uint8_t, 64> b{};
+    auto put8 = [&b](uint32_t at, uint8_t value) { b[at] = value; };
+    auto put16 = [&b](uint32_t at, uint16_t value) {
+        b[at] = static_cast<uint8_t>(value);
+        b[at + 1] = static_cast<uint8_t>(value >> 8);
+    };
+    put16(0x00, tables.functionality);
+    put16(0x02, tables.segment);
+    put8(0x04, m_.peek8(bda::videoMode));
+    put16(0x05, m_.peek16(bda::columns));
+    put16(0x07, m_.peek16(bda::pageSize));
+    put16(0x09, m_.peek16(bda::pageStart));
     for (uint32_t i = 0; i < 16; ++i)
-        m_.poke8(b + 0x0B + i, m_.peek8(bda::cursorPositions + i));
-    m_.poke16(b + 0x1B, m_.peek16(bda::cursorShape));
-    m_.poke8(b + 0x1D, m_.peek8(bda::activePage));
-    m_.poke16(b + 0x1E, m_.peek16(bda::crtcPort));
-    m_.poke8(b + 0x20, m_.peek8(bda::modeControl));
-    m_.poke8(b + 0x21, m_.peek8(vbda::cgaPalette));
-    m_.poke8(b + 0x22, v.rows);
-    m_.poke16(b + 0x23, v.charHeight);
-    m_.poke8(b + 0x25, t.displayCode);
-    m_.poke16(b + 0x27, mode_ != nullptr && !mode_->colour ? 0 : 16);
-    m_.poke8(b + 0x29, pages());
-    m_.poke8(b + 0x2A, scanLines_ <= 200 ? 0 : scanLines_ <= 350 ? 1 : 2);
+        put8(0x0B + i, m_.peek8(bda::cursorPositions + i));
+    put16(0x1B, m_.peek16(bda::cursorShape));
+    put8(0x1D, m_.peek8(bda::activePage));
+    put16(0x1E, m_.peek16(bda::crtcPort));
+    put8(0x20, m_.peek8(bda::modeControl));
+    put8(0x21, m_.peek8(vbda::cgaPalette));
+    put8(0x22, v.rows);
+    put16(0x23, v.charHeight);
+    put8(0x25, t.displayCode);
+    put16(0x27, mode_ != nullptr && !mode_->colour ? 0 : 16);
+    put8(0x29, pages());
+    put8(0x2A, scanLines_ <= 200 ? 0 : scanLines_ <= 350 ? 1 : 2);
     uint8_t flags = t.vga ? 0x01 : 0x00;  // all modes on all displays
     if ((m_.peek8(vbda::vgaFlags) & greySummingFlag) != 0)
         flags |= 0x02;
@@ -165,8 +167,10 @@ bool VideoBios::stateInformation(Registers& r) {
         flags |= 0x04;
     if (v.blinking)
         flags |= 0x20;
-    m_.poke8(b + 0x2D, flags);
-    m_.poke8(b + 0x31, t.memorySizeCode);
+    put8(0x2D, flags);
+    put8(0x31, t.memorySizeCode);
+    for (uint16_t i = 0; i < b.size(); ++i)
+        m_.poke8(linearAddress(r.es, static_cast<uint16_t>(r.di + i)), b[i]);
     r.setAl(vgaAnswer1B);
     return true;
 }

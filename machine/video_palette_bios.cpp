@@ -15,10 +15,6 @@ constexpr uint8_t greySummingFlag = 0x02;
 constexpr uint8_t paletteBytes = 17;  // 16 palette registers and the overscan register
 constexpr uint8_t pagingModeBit = 0x80;
 
-uint32_t linear(uint16_t segment, uint16_t offset) {
-    return (static_cast<uint32_t>(segment) << 4) + offset;
-}
-
 }  // namespace
 
 bool VideoBios::setBlink(bool on) {
@@ -49,8 +45,8 @@ bool attributeCall(Machine& m, VideoAdapter& a, Registers& r) {
         case 0x02:
             for (uint8_t i = 0; i < paletteBytes; ++i) {
                 const uint8_t index = i < 16 ? i : attr::overscan;
-                a.setAttributeRegister(index,
-                                       m.peek8(linear(r.es, static_cast<uint16_t>(r.dx + i))));
+                a.setAttributeRegister(
+                    index, m.peek8(linearAddress(r.es, static_cast<uint16_t>(r.dx + i))));
             }
             return true;
         case 0x07:
@@ -69,7 +65,8 @@ bool attributeCall(Machine& m, VideoAdapter& a, Registers& r) {
                 return false;
             for (uint8_t i = 0; i < paletteBytes; ++i) {
                 const uint8_t index = i < 16 ? i : attr::overscan;
-                m.poke8(linear(r.es, static_cast<uint16_t>(r.dx + i)), a.attributeRegister(index));
+                m.poke8(linearAddress(r.es, static_cast<uint16_t>(r.dx + i)),
+                        a.attributeRegister(index));
             }
             return true;
         case 0x13:  // colour page: BL 0 selects the paging mode, 1 the page
@@ -114,7 +111,7 @@ bool dacCall(Machine& m, VideoAdapter& a, Registers& r) {
             return true;
         case 0x12:
             for (uint16_t i = 0; i < r.cx && r.bx + i < 256; ++i) {
-                const uint32_t src = linear(r.es, static_cast<uint16_t>(r.dx + i * 3));
+                const uint32_t src = linearAddress(r.es, static_cast<uint16_t>(r.dx + i * 3));
                 storeDacEntry(m, v, static_cast<uint8_t>(r.bx + i),
                               DacEntry{m.peek8(src), m.peek8(src + 1), m.peek8(src + 2)});
             }
@@ -128,7 +125,7 @@ bool dacCall(Machine& m, VideoAdapter& a, Registers& r) {
         }
         case 0x17:
             for (uint16_t i = 0; i < r.cx && r.bx + i < 256; ++i) {
-                const uint32_t to = linear(r.es, static_cast<uint16_t>(r.dx + i * 3));
+                const uint32_t to = linearAddress(r.es, static_cast<uint16_t>(r.dx + i * 3));
                 for (uint32_t c = 0; c < 3; ++c)
                     m.poke8(to + c, v.dac[r.bx + i][c]);
             }

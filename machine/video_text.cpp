@@ -190,10 +190,10 @@ void VideoBios::writeString(const Registers& r) {
     const uint8_t savedColumn = cursorColumn(page), savedRow = cursorRow(page);
     const bool attributes = (r.al() & writeStringHasAttributes) != 0;
     setCursorPosition(page, r.dl(), r.dh());
-    uint32_t a = (static_cast<uint32_t>(r.es) << 4) + r.bp;
+    uint16_t offset = r.bp;  // wraps inside ES, as the string's bytes do on the CPU
     for (uint16_t i = 0; i < r.cx; ++i) {
-        const uint8_t ch = m_.peek8(a++);
-        const uint8_t attribute = attributes ? m_.peek8(a++) : r.bl();
+        const uint8_t ch = m_.peek8(linearAddress(r.es, offset++));
+        const uint8_t attribute = attributes ? m_.peek8(linearAddress(r.es, offset++)) : r.bl();
         const bool control =
             ch == bell || ch == backspace || ch == lineFeed || ch == carriageReturn;
         teletype(page, ch, control ? -1 : attribute);
