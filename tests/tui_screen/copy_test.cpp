@@ -130,11 +130,7 @@ TEST(ScreenCopies, GrabDisplayCopiesCellsCursorAndWindow) {
         EXPECT_EQ(copy.cursorTop(), 6);
         EXPECT_EQ(copy.cursorBottom(), 7);
         EXPECT_TRUE(copy.windowOn());
-        const tui::CellRect w = copy.getWindow();
-        EXPECT_EQ(w.x1, 5);
-        EXPECT_EQ(w.y1, 6);
-        EXPECT_EQ(w.x2, 60);
-        EXPECT_EQ(w.y2, 20);
+        expectRect(copy.getWindow(), 5, 6, 60, 20);
 
         copy.grabDisplay();  // a fresh copy replaces the old cells
         EXPECT_EQ(withWriter - rt::memAvail(), 8000u);

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "machine/config.h"
 #include "runtime/program.h"
 #include "tests/support/test_machine.h"
@@ -29,6 +31,14 @@ inline machine::MachineConfig configFor(machine::Adapter adapter, uint8_t mode =
     c.startMode = mode;
     c.textRows = rows;
     return c;
+}
+
+// Checks the four values of a cell rectangle (a window or an area) at once.
+inline void expectRect(const tui::CellRect& r, int x1, int y1, int x2, int y2) {
+    EXPECT_EQ(r.x1, x1);
+    EXPECT_EQ(r.y1, y1);
+    EXPECT_EQ(r.x2, x2);
+    EXPECT_EQ(r.y2, y2);
 }
 
 // Cells of a memory laid out as text cells, `width` to a row.

@@ -53,11 +53,7 @@ TEST(Screen, AVirtualScreenStartsClearWithItsWindowOnAndItsOwnCursor) {
             ASSERT_EQ(s.cells()[2 * i + 1], 0x1E);
         }
         EXPECT_TRUE(s.windowOn());
-        const tui::CellRect w = s.getWindow();
-        EXPECT_EQ(w.x1, 1);
-        EXPECT_EQ(w.y1, 1);
-        EXPECT_EQ(w.x2, 20);
-        EXPECT_EQ(w.y2, 5);
+        expectRect(s.getWindow(), 1, 1, 20, 5);
         EXPECT_EQ(s.cursorX(), 1);
         EXPECT_EQ(s.cursorY(), 1);
         EXPECT_EQ(s.cursorTop(), 5);  // an 8-line cell for screens that are not the display
@@ -220,11 +216,7 @@ TEST(ScreenWindow, SuspendAndResumeKeepWindowAndCursor) {
         s.gotoXY(70, 20);
         s.resumeWindow();
         EXPECT_TRUE(s.windowOn());
-        const tui::CellRect w = s.getWindow();
-        EXPECT_EQ(w.x1, 10);
-        EXPECT_EQ(w.y1, 5);
-        EXPECT_EQ(w.x2, 40);
-        EXPECT_EQ(w.y2, 15);
+        expectRect(s.getWindow(), 10, 5, 40, 15);
         EXPECT_EQ(s.cursorX(), 3);
         EXPECT_EQ(s.cursorY(), 4);
         s.writeAt(1, 1, 0x70, "inside");

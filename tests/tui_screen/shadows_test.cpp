@@ -56,13 +56,6 @@ void expectShaded(const Shaded& s, const std::vector<Rect>& strips) {
         }
 }
 
-void expectArea(const tui::CellRect& a, const Rect& r) {
-    EXPECT_EQ(a.x1, r.x1);
-    EXPECT_EQ(a.y1, r.y1);
-    EXPECT_EQ(a.x2, r.x2);
-    EXPECT_EQ(a.y2, r.y2);
-}
-
 }  // namespace
 
 TEST(Shadows, EachCornerShadesTwoStrips) {
@@ -80,7 +73,7 @@ TEST(Shadows, EachCornerShadesTwoStrips) {
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.corner));
         const Shaded s = shadeBox({10, 5, 30, 15}, c.corner, 2, 1);
-        expectArea(s.area, c.area);
+        expectRect(s.area, c.area.x1, c.area.y1, c.area.x2, c.area.y2);
         expectShaded(s, c.strips);
         EXPECT_TRUE(s.charactersKept);
     }
@@ -103,7 +96,7 @@ TEST(Shadows, ASizeOfNothingDrawsNothing) {
     for (uint8_t corner = 0; corner < 4; ++corner) {
         SCOPED_TRACE(static_cast<int>(corner));
         const Shaded s = shadeBox({10, 5, 30, 15}, corner, 0, 0);
-        expectArea(s.area, {10, 5, 30, 15});
+        expectRect(s.area, 10, 5, 30, 15);
         expectShaded(s, {});
     }
 }
@@ -144,7 +137,7 @@ TEST(Shadows, AShadowAtTheDisplaysEdgeStaysOnTheDisplay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Shaded s = shadeBox(c.box, c.corner, c.w, c.d);
-        expectArea(s.area, c.area);
+        expectRect(s.area, c.area.x1, c.area.y1, c.area.x2, c.area.y2);
         expectShaded(s, c.strips);
     }
 }
