@@ -28,8 +28,6 @@ const Style styles[] = {
 
 // A box from (1, 2) to (80, 24), margins 0, style 1, with a title.
 void drawTitled(const rt::ShortString& title, uint8_t y2 = 24, uint8_t margins = 0) {
-    startToolkit();
-    tui::screen->clearScreen(0x07, '.');
     tui::screen->drawBox(1, 2, 80, y2, margins, margins, 0x1F, 0x1E, 0x17, 1, false, title);
 }
 
@@ -39,9 +37,7 @@ TEST(Boxes, EveryStyleDrawsItsCornersAndEdges) {
     for (const Style& s : styles) {
         SCOPED_TRACE(static_cast<int>(s.style));
         TestMachine tm;
-        tm.run([&] {
-            startToolkit();
-            tui::screen->clearScreen(0x07, '.');
+        runOnDottedDisplay(tm, [&] {
             tui::screen->drawFrame(5, 3, 15, 8, 0x4E, s.style);
             // The tees show where a title has a line of its own.
             tui::screen->drawBox(30, 3, 40, 8, 0, 0, 0x4E, 0x4F, 0x17, s.style, false, "|T");
@@ -80,11 +76,8 @@ TEST(Boxes, FrameSetsAreTheStylesOneToFive) {
 
 TEST(Boxes, AFilledBoxHasSpacesInTheFillColour) {
     TestMachine tm;
-    tm.run([] {
-        startToolkit();
-        tui::screen->clearScreen(0x07, '.');
-        tui::screen->drawBox(5, 3, 15, 8, 0, 0, 0x4E, 0x4F, 0x17, 2, true, "");
-    });
+    runOnDottedDisplay(
+        tm, [] { tui::screen->drawBox(5, 3, 15, 8, 0, 0, 0x4E, 0x4F, 0x17, 2, true, ""); });
     const CellView v = videoCells(tm);
     for (int y = 4; y <= 7; ++y)
         for (int x = 6; x <= 14; ++x) {
@@ -109,11 +102,7 @@ TEST(Boxes, FrameAttributeZeroKeepsTheColoursUnderTheFrame) {
 
 TEST(Boxes, ANarrowBoxShowsOnlyItsCorners) {
     TestMachine tm;
-    tm.run([] {
-        startToolkit();
-        tui::screen->clearScreen(0x07, '.');
-        tui::screen->drawFrame(5, 3, 6, 4, 0x0F, 1);
-    });
+    runOnDottedDisplay(tm, [] { tui::screen->drawFrame(5, 3, 6, 4, 0x0F, 1); });
     const CellView v = videoCells(tm);
     EXPECT_EQ(v.text(4, 3, 4), ".\xDA\xBF.");
     EXPECT_EQ(v.text(4, 4, 4), ".\xC0\xD9.");
@@ -148,7 +137,7 @@ TEST(Boxes, TitleCodesPlaceTheTitle) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestMachine tm;
-        tm.run([&] { drawTitled(rt::ShortString(c.title), c.y2, c.margins); });
+        runOnDottedDisplay(tm, [&] { drawTitled(rt::ShortString(c.title), c.y2, c.margins); });
         const CellView v = videoCells(tm);
         EXPECT_EQ(v.text(c.x, c.y, static_cast<int>(c.shown.size())), c.shown);
         EXPECT_EQ(v.attrAt(c.x, c.y), 0x1E);
@@ -160,7 +149,7 @@ TEST(Boxes, TitleCodesPlaceTheTitle) {
 
 TEST(Boxes, ATitleLineIsSeparatedFromTheContents) {
     TestMachine tm;
-    tm.run([] { drawTitled("|>Help"); });
+    runOnDottedDisplay(tm, [] { drawTitled("|>Help"); });
     const CellView v = videoCells(tm);
     EXPECT_EQ(v.text(1, 4, 80), "\xC3" + std::string(78, '\xC4') + "\xB4");
     EXPECT_EQ(v.attrAt(1, 4), 0x1F);
@@ -173,7 +162,7 @@ TEST(Boxes, ATitleOfCodesAloneDrawsNoTitle) {
     for (const char* title : {"<", "<_", "|"}) {
         SCOPED_TRACE(title);
         TestMachine tm;
-        tm.run([&] { drawTitled(title); });
+        runOnDottedDisplay(tm, [&] { drawTitled(title); });
         const CellView v = videoCells(tm);
         EXPECT_EQ(v.text(2, 2, 78), std::string(78, '\xC4'));
         EXPECT_EQ(v.text(2, 24, 78), std::string(78, '\xC4'));
@@ -183,11 +172,8 @@ TEST(Boxes, ATitleOfCodesAloneDrawsNoTitle) {
 
 TEST(Boxes, TheTitleBarStyleShowsItsTitleAsGiven) {
     TestMachine tm;
-    tm.run([] {
-        startToolkit();
-        tui::screen->clearScreen(0x07, '.');
-        tui::screen->drawBox(1, 1, 20, 5, 4, 4, 0x1F, 0x1E, 0x17, 6, false, "<Hi");
-    });
+    runOnDottedDisplay(
+        tm, [] { tui::screen->drawBox(1, 1, 20, 5, 4, 4, 0x1F, 0x1E, 0x17, 6, false, "<Hi"); });
     const CellView v = videoCells(tm);
     EXPECT_EQ(v.text(1, 1, 21), std::string(20, '\xDF') + ".");
     EXPECT_EQ(v.attrAt(1, 1), 0x1F);

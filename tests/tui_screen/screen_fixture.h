@@ -33,6 +33,17 @@ inline machine::MachineConfig configFor(machine::Adapter adapter, uint8_t mode =
     return c;
 }
 
+// Runs the writes after the start-up on a display cleared to dots in attribute 07h, so that a
+// test sees every cell they touched.
+template <class F>
+void runOnDottedDisplay(TestMachine& tm, F&& writes) {
+    tm.run([&] {
+        startToolkit();
+        tui::screen->clearScreen(0x07, '.');
+        writes();
+    });
+}
+
 // Checks the four values of a cell rectangle (a window or an area) at once.
 inline void expectRect(const tui::CellRect& r, int x1, int y1, int x2, int y2) {
     EXPECT_EQ(r.x1, x1);

@@ -44,9 +44,7 @@ TEST(ScrollBars, TheThumbMarksTheItemOnTheTrack) {
 
 TEST(ScrollBars, BarsHaveArrowsTrackAndThumb) {
     TestMachine tm;
-    tm.run([] {
-        startToolkit();
-        tui::screen->clearScreen(0x07, '.');
+    runOnDottedDisplay(tm, [] {
         tui::screen->drawHScrollBar(10, 32, 5, 0x1B, 50, 100);  // track of 21 cells
         tui::screen->drawVScrollBar(60, 2, 24, 0x1C, 100, 100);
         tui::screen->drawHScrollBar(10, 32, 7, 0x1B, 0, 100);

@@ -51,9 +51,7 @@ TEST(ScreenWriting, WindowAndAbsoluteModesPlaceAndCutTexts) {
         uint8_t* after = tm->at(0xB800, 4000);
         after[0] = 0x5A;
         after[1] = 0xA5;
-        tm.run([&] {
-            startToolkit();
-            tui::screen->clearScreen(0x07, '.');
+        runOnDottedDisplay(tm, [&] {
             if (c.window)
                 tui::screen->setWindow(
                     static_cast<uint8_t>(c.win.x1), static_cast<uint8_t>(c.win.y1),
@@ -133,9 +131,7 @@ TEST(ScreenWriting, CentredAndRightAlignedTextsStartWhereTheyShould) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestMachine tm;
-        tm.run([&] {
-            startToolkit();
-            tui::screen->clearScreen(0x07, '.');
+        runOnDottedDisplay(tm, [&] {
             const rt::ShortString text = tui::replicate(static_cast<uint8_t>(c.length), '#');
             if (c.centred)
                 tui::screen->writeCentred(static_cast<uint8_t>(c.x1), static_cast<uint8_t>(c.x2), 3,
@@ -172,9 +168,7 @@ TEST(ScreenWriting, FillsCoverTheirRectangleAndEmptyOnesWriteNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestMachine tm;
-        tm.run([&] {
-            startToolkit();
-            tui::screen->clearScreen(0x07, '.');
+        runOnDottedDisplay(tm, [&] {
             const auto x1 = static_cast<uint8_t>(c.r.x1), y1 = static_cast<uint8_t>(c.r.y1);
             const auto x2 = static_cast<uint8_t>(c.r.x2), y2 = static_cast<uint8_t>(c.r.y2);
             if (c.box)
@@ -195,9 +189,7 @@ TEST(ScreenWriting, FillsCoverTheirRectangleAndEmptyOnesWriteNothing) {
 
 TEST(ScreenWriting, FillsInAWindowStayInsideIt) {
     TestMachine tm;
-    tm.run([] {
-        startToolkit();
-        tui::screen->clearScreen(0x07, '.');
+    runOnDottedDisplay(tm, [] {
         tui::screen->setWindow(11, 6, 30, 10);
         tui::screen->fillBox(15, 3, 40, 9, 0x2F, '*');  // right part and bottom rows fall out
         tui::screen->resetWindow();
@@ -213,9 +205,7 @@ TEST(ScreenWriting, FillsInAWindowStayInsideIt) {
 
 TEST(ScreenWriting, ClearWindowFillsTheStoredWindow) {
     TestMachine tm;
-    tm.run([] {
-        startToolkit();
-        tui::screen->clearScreen(0x07, '.');
+    runOnDottedDisplay(tm, [] {
         tui::screen->setWindow(3, 2, 6, 3);
         tui::screen->writer()->clearWindow(0x30, '=');
     });
