@@ -151,9 +151,10 @@ void TerminalHost::clearScreen(bool keepScrollback) {
 
 void TerminalHost::showSizeNotice(const TerminalSize& size, int columns, int rows) {
     std::string out = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+    // Two short lines, so the notice itself fits a narrow terminal.
     out += options_.programName + " needs a terminal of at least " + std::to_string(columns) + "x" +
-           std::to_string(rows) + "; this one is " + std::to_string(size.columns) + "x" +
-           std::to_string(size.rows);
+           std::to_string(rows) + ";\r\nthis one is " + std::to_string(size.columns) + "x" +
+           std::to_string(size.rows) + ".";
     session_.write(out);
     invalidate();
 }

@@ -150,7 +150,7 @@ TEST_F(TerminalHostTest, NoticeInPlaceOfTheScreenWhileTheTerminalIsTooSmall) {
     putText(0, 0, "hidden");
     host->idle(*pc);
     const std::string notice = pty.output();
-    EXPECT_NE(notice.find("docview needs a terminal of at least 80x25; this one is 60x20"),
+    EXPECT_NE(notice.find("docview needs a terminal of at least 80x25;\r\nthis one is 60x20."),
               std::string::npos);
     EXPECT_EQ(notice.find("hidden"), std::string::npos);
 
