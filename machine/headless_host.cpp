@@ -1,12 +1,19 @@
 #include "machine/headless_host.h"
 
+#include <algorithm>
+
 #include "machine/machine.h"
 
 namespace machine {
 
+// Events keep time order whatever order they are given in; events at the same time keep the
+// order of giving.
 InputScript& InputScript::add(ScriptEvent e) {
     lastUs_ = e.atUs;
-    events_.push_back(e);
+    const auto later =
+        std::upper_bound(events_.begin(), events_.end(), e.atUs,
+                         [](uint64_t at, const ScriptEvent& other) { return at < other.atUs; });
+    events_.insert(later, e);
     return *this;
 }
 

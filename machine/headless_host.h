@@ -17,7 +17,7 @@ struct ScriptEvent {
     uint8_t buttons = 0;          // for MouseButtons: bit 0 left, 1 right, 2 middle
 };
 
-// Input for a headless machine: events at virtual times, given in order.
+// Input for a headless machine: events at virtual times, kept in time order.
 class InputScript {
   public:
     // Absolute times in milliseconds since the machine started.

@@ -64,16 +64,14 @@ TEST_P(MidnightFlag, IsSetOnlyWhenTheDateChanges) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MidnightFlag,
-    ::testing::Values(MidnightCase{"NoonToElevenNextDayThenPastNoon",
-                                   {2026, 12, 22, 12, 0, 0, 0},
-                                   {23 * 3'600'000ull, 90 * 60'000ull},
-                                   {1, 0}},
-                      MidnightCase{"LastTickOfTheDayIsStillToday",
-                                   {2026, 12, 22, 23, 59, 59, 0},
-                                   {999, 1, 20},
-                                   {0, 1, 0}},
-                      MidnightCase{
-                          "TwoDaysAtOnce", {2026, 12, 22, 8, 0, 0, 0}, {48 * 3'600'000ull}, {1}}),
+    ::testing::Values(
+        MidnightCase{"NoonToElevenNextDayThenPastNoon",
+                     {2026, 12, 22, 12, 0, 0, 0},
+                     {23 * 3'600'000ull, 90 * 60'000ull},
+                     {1, 0}},
+        MidnightCase{
+            "LastTickOfTheDayIsStillToday", {2026, 12, 22, 23, 59, 59, 0}, {999, 1, 20}, {0, 1, 0}},
+        MidnightCase{"TwoDaysAtOnce", {2026, 12, 22, 8, 0, 0, 0}, {48 * 3'600'000ull}, {1}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(MachineCore, KeysArriveAtTheirScriptedTimeWithTheirModifiers) {
@@ -128,4 +126,17 @@ TEST(MachineCore, TheCommandLineShowsAtThePromptOfTheCurrentDirectory) {
     EXPECT_EQ(tm->peek8(machine::bda::cursorPositions + 1), 1);  // the cursor waits on row 2
     EXPECT_EQ(tm->peek8(machine::bda::cursorPositions), 0);
     EXPECT_EQ(tm.attrAt(1, 1), 0x07);
+}
+
+TEST(MachineCore, ScriptedEventsArriveInTimeOrderWhateverOrderTheyWereGiven) {
+    TestMachine tm;
+    tm.script().keyAt(300, 'c').keyAt(100, 'a').keyAt(200, 'b').keyAt(200, 'B');
+    std::string typed;
+    for (int i = 0; i < 4; ++i) {
+        Registers r;
+        tm->interrupt(0x16, r);
+        typed += static_cast<char>(r.al());
+    }
+    EXPECT_EQ(typed, "abBc");
+    EXPECT_EQ(tm->clock().elapsedUs(), 300'000u);
 }
