@@ -10,15 +10,9 @@ using machine::MouseKind;
 using machine::NoDriverVector;
 using machine::Registers;
 using testing_support::TestMachine;
+using testing_support::withMouse;
 
 namespace {
-
-machine::MachineConfig withMouse(MouseKind kind, NoDriverVector vector = NoDriverVector::Nil) {
-    auto c = testing_support::virtualConfig();
-    c.mouse = kind;
-    c.noDriverVector = vector;
-    return c;
-}
 
 Registers call33(TestMachine& tm, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
     return testing_support::callInterrupt(tm.machine(), 0x33, ax, bx, cx, dx);

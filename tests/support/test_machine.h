@@ -14,6 +14,15 @@ inline machine::MachineConfig virtualConfig() {
     return c;
 }
 
+// The same with a mouse driver of this kind; without one the 33h vector holds `vector`.
+inline machine::MachineConfig withMouse(
+    machine::MouseKind kind, machine::NoDriverVector vector = machine::NoDriverVector::Nil) {
+    machine::MachineConfig c = virtualConfig();
+    c.mouse = kind;
+    c.noDriverVector = vector;
+    return c;
+}
+
 // Issues a software interrupt with AX to DX set and gives back the registers it left.
 inline machine::Registers callInterrupt(machine::Machine& m, uint8_t vector, uint16_t ax,
                                         uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {

@@ -16,13 +16,8 @@ namespace {
 
 using machine::MouseKind;
 using testing_support::TestMachine;
+using testing_support::withMouse;
 using namespace tui;
-
-machine::MachineConfig withMouse(MouseKind kind) {
-    auto config = testing_support::virtualConfig();
-    config.mouse = kind;
-    return config;
-}
 
 // Runs body after the input module's start-up, as docview's start-up makes it.
 int inProgram(TestMachine& tm, const std::function<void()>& body) {

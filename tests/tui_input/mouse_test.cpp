@@ -15,16 +15,10 @@ using machine::MouseKind;
 using machine::NoDriverVector;
 using machine::Registers;
 using testing_support::TestMachine;
+using testing_support::withMouse;
 using tui::MouseDevice;
 
 namespace {
-
-machine::MachineConfig withMouse(MouseKind kind, NoDriverVector vector = NoDriverVector::Nil) {
-    auto c = testing_support::virtualConfig();
-    c.mouse = kind;
-    c.noDriverVector = vector;
-    return c;
-}
 
 // Notes every driver function the program calls, then lets the driver answer.
 std::vector<uint16_t>& recordDriverCalls(TestMachine& tm) {

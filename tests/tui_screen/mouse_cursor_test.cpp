@@ -22,7 +22,7 @@ struct DriverCalls {
 // and a count of the show and hide calls the program makes after that.
 class MouseOverText {
   public:
-    MouseOverText() : tm_(withMouse()) {
+    MouseOverText() : tm_(testing_support::withMouse(machine::MouseKind::ThreeButtons)) {
         tm_->hookInterrupt(0x33, [this](Registers& r) {
             if (counting_ && r.ax == 1)
                 ++calls_.shows;
@@ -57,12 +57,6 @@ class MouseOverText {
     uint8_t attrUnderShownCursor() const { return underCursor_; }
 
   private:
-    static machine::MachineConfig withMouse() {
-        auto c = testing_support::virtualConfig();
-        c.mouse = machine::MouseKind::ThreeButtons;
-        return c;
-    }
-
     TestMachine tm_;
     DriverCalls calls_;
     bool counting_ = false;
