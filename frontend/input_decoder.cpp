@@ -359,8 +359,11 @@ void InputDecoder::interpretCsi(char prefix, const std::vector<int>& params, cha
 
 void InputDecoder::mouseReport(const std::vector<int>& params, bool press) {
     const int b = param(params, 0, 0);
-    if ((b & 64) != 0)
-        return;  // the wheel: the PC mouse has none
+    if ((b & 64) != 0) {
+        if (press)
+            wheelStep(b);
+        return;
+    }
     const int button = b & 3;
     const bool motion = (b & 32) != 0;
     // Terminal order is left, middle, right; the driver's bits are left, right, middle.
@@ -378,6 +381,21 @@ void InputDecoder::mouseReport(const std::vector<int>& params, bool press) {
     e.mouse.row = static_cast<uint8_t>(std::clamp(param(params, 2, 1) - 1, 0, 255));
     e.mouse.buttons = buttons_;
     events_.push_back(e);
+}
+
+// The PC mouse has no wheel, so a step scrolls the way the keyboard would: three lines, the
+// step desktops scroll by. Buttons 4 and 5 (codes 64, 65) are up and down; the
+// sideways pair (66, 67) has no key that means the same to every program, so it is dropped.
+// Modifiers held with the wheel come with the keys, as if held with the arrows.
+void InputDecoder::wheelStep(int code) {
+    const int button = code & 3;
+    if (button > 1)
+        return;
+    const uint8_t flags = modifierFlags((code & 4) != 0, (code & 8) != 0, (code & 16) != 0);
+    const machine::KeyStroke arrow =
+        cursorKey(button == 0 ? CursorKey::Up : CursorKey::Down, flags);
+    for (int i = 0; i < wheelStepLines; ++i)
+        key(arrow);
 }
 
 }  // namespace frontend

@@ -26,10 +26,13 @@ struct InputEvent {
 
 // Turns what a terminal sends into PC keystrokes and mouse reports. Bytes may arrive in any
 // pieces; a sequence cut between two reads is held until the rest comes. An Esc that nothing
-// follows within escapeTimeoutUs is the Esc key.
+// follows within escapeTimeoutUs is the Esc key. The mouse wheel, which the PC mouse lacks,
+// comes out as arrow keys.
 class InputDecoder {
   public:
     static constexpr uint64_t escapeTimeoutUs = 50'000;
+    // Arrow keystrokes that one step of the mouse wheel makes.
+    static constexpr int wheelStepLines = 3;
 
     void feed(std::string_view bytes, uint64_t nowUs);
     // Settles a held sequence whose time is up; call when deadline() has passed.
@@ -51,6 +54,7 @@ class InputDecoder {
 
     void interpretCsi(char prefix, const std::vector<int>& params, char final, bool alt);
     void mouseReport(const std::vector<int>& params, bool press);
+    void wheelStep(int code);
     void key(const machine::KeyStroke& k);
 
     std::string held_;

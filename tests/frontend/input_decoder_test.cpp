@@ -226,6 +226,39 @@ TEST(InputDecoder, TracksMouseButtonsFromSgrReports) {
     EXPECT_EQ(mouseOf(d.take()), old);
 }
 
+TEST(InputDecoder, WheelStepsBecomeThreeArrowKeys) {
+    const KeyStroke up{0, 0x48, 0}, down{0, 0x50, 0};
+    const KeyCase cases[] = {
+        {"\x1B[<64;10;5M", {up, up, up}},
+        {"\x1B[<65;10;5M", {down, down, down}},
+        {"\x1B[<64;10;5M\x1B[<65;1;1M", {up, up, up, down, down, down}},
+        // Held modifiers come with the keys, as if held with the arrows.
+        {"\x1B[<68;10;5M", {{0, 0x48, S}, {0, 0x48, S}, {0, 0x48, S}}},
+        {"\x1B[<72;10;5M", {{0, 0x98, A}, {0, 0x98, A}, {0, 0x98, A}}},
+        {"\x1B[<81;10;5M", {{0, 0x91, C}, {0, 0x91, C}, {0, 0x91, C}}},
+        // A wheel has no release; a terminal that sends one anyway does not scroll twice.
+        {"\x1B[<64;10;5m", {}},
+        // Sideways steps have no key of their own.
+        {"\x1B[<66;10;5M\x1B[<67;10;5M", {}},
+        // The old encoding: 32 + code in one byte.
+        {"\x1B[M`*%", {up, up, up}},
+        {"\x1B[Ma*%", {down, down, down}},
+        {"\x1B[Mq*%", {{0, 0x91, C}, {0, 0x91, C}, {0, 0x91, C}}},
+        {"\x1B[Mb*%\x1B[Mc*%", {}},
+    };
+    for (const KeyCase& c : cases) {
+        EXPECT_EQ(show(decodeKeys(c.bytes)), show(c.keys)) << "bytes: " << c.bytes + 1;
+    }
+}
+
+TEST(InputDecoder, WheelLeavesTheButtonsAndThePointerAlone) {
+    InputDecoder d;
+    d.feed("\x1B[<0;10;5M\x1B[<64;40;20M\x1B[<32;11;5M", 0);
+    const std::vector<InputEvent> events = d.take();
+    EXPECT_EQ(mouseOf(events), (std::vector<MouseReport>{{9, 4, 1}, {10, 4, 1}}));
+    EXPECT_EQ(keysOf(events).size(), size_t{InputDecoder::wheelStepLines});
+}
+
 // libvterm plays the terminal: the bytes it sends for keys must decode to the PC's keys.
 class FromLibvterm : public ::testing::Test {
   protected:
@@ -336,6 +369,16 @@ TEST_F(FromLibvterm, MouseInSgrMode) {
     const std::vector<MouseReport> expected = {{9, 4, 1},  {12, 5, 1}, {12, 5, 3},
                                                {12, 5, 2}, {12, 5, 0}, {12, 5, 4}};
     EXPECT_EQ(mouseOf(d.take()), expected);
+}
+
+TEST_F(FromLibvterm, WheelInSgrModeScrollsByArrows) {
+    const std::string enable = "\x1B[?1000h\x1B[?1006h";
+    vterm_input_write(vt_, enable.data(), enable.size());
+    vterm_mouse_move(vt_, 4, 9, VTERM_MOD_NONE);
+    vterm_mouse_button(vt_, 4, true, VTERM_MOD_NONE);
+    vterm_mouse_button(vt_, 5, true, VTERM_MOD_CTRL);
+    const KeyStroke up{0, 0x48, 0}, ctrlDown{0, 0x91, C};
+    EXPECT_EQ(show(decodeKeys(output())), show({up, up, up, ctrlDown, ctrlDown, ctrlDown}));
 }
 
 }  // namespace
