@@ -181,9 +181,11 @@ bool TerminalHost::screenFits(const machine::Machine& m) {
     return false;
 }
 
+// Reporting takes the mouse from the terminal, whose own text selection then needs Shift; so it
+// is on only while the program shows the driver's cursor, that is while it uses the mouse.
 void TerminalHost::updateMouseReporting(machine::Machine& m) {
-    const bool wanted =
-        session_.inputIsTerminal() && m.mouse() != nullptr && m.mouse()->installed();
+    const bool wanted = session_.inputIsTerminal() && m.mouse() != nullptr &&
+                        m.mouse()->installed() && m.mouse()->cursorShown();
     if (wanted == mouseReporting_)
         return;
     session_.write(wanted ? mouseReportingOn : mouseReportingOff);

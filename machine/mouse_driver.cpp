@@ -32,6 +32,7 @@ class StandardMouseDriver : public MouseDriver {
     }
 
     bool installed() const override { return true; }
+    bool cursorShown() const override { return shown(); }
 
     // A report beyond the screen's edge stops at the last cell, not at its last pixel.
     void moveToCell(uint8_t column, uint8_t row) override {
@@ -246,6 +247,7 @@ class StandardMouseDriver : public MouseDriver {
 class AbsentMouseDriver : public MouseDriver {
   public:
     bool installed() const override { return false; }
+    bool cursorShown() const override { return false; }
     void moveToCell(uint8_t, uint8_t) override {}
     void setButtons(uint8_t) override {}
 };

@@ -11,6 +11,9 @@ class MouseDriver {
   public:
     virtual ~MouseDriver() = default;
     virtual bool installed() const = 0;
+    // Whether the program shows the driver's cursor (function 1 without a pending hide): the
+    // program wants the mouse then, and the front end reports it only while this holds.
+    virtual bool cursorShown() const = 0;
     // The pointer moved to a text cell (0-based column and row).
     virtual void moveToCell(uint8_t column, uint8_t row) = 0;
     // Button states changed: bit 0 left, bit 1 right, bit 2 middle.

@@ -15,8 +15,10 @@ tmx new-session -d -s "$session" -x 80 -y 25 \
 wait_for 20 closing_screen_drawn || fail "the closing screen did not appear"
 wait_for 20 pane_settled || fail "the closing screen never settled"
 
-[[ $(tmx display -p -t "$session" '#{mouse_any_flag}') == 1 ]] ||
-    fail "mouse reporting is off although the machine has a mouse driver"
+# The closing screen does not show the mouse cursor, so the terminal keeps the mouse for its
+# own text selection although the machine has a driver.
+[[ $(tmx display -p -t "$session" '#{mouse_any_flag}') == 0 ]] ||
+    fail "mouse reporting is on although the program shows no mouse cursor"
 
 tmx send-keys -t "$session" x
 wait_for 10 test -s "$work/exit" || fail "docview did not end after the key"

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "machine/machine.h"
@@ -71,6 +72,7 @@ class Pty {
 class FakeMouse : public machine::MouseDriver {
   public:
     bool installed() const override { return true; }
+    bool cursorShown() const override { return true; }
     void moveToCell(uint8_t column, uint8_t row) override {
         lastColumn = column;
         lastRow = row;
@@ -202,6 +204,30 @@ TEST_F(TerminalHostWithMouseTest, MouseReportsReachTheDriver) {
 
     host->restore();
     EXPECT_NE(pty.output().find(frontend::mouseReportingOff), std::string::npos);
+}
+
+TEST_F(TerminalHostWithMouseTest, MouseReportingOnlyWhileTheDriversCursorShows) {
+    const auto call33 = [&](uint16_t ax) { testing_support::callInterrupt(*pc, 0x33, ax); };
+    // What the last draw switched reporting to, if it switched at all.
+    const auto reportingNow = [&]() -> std::optional<bool> {
+        nextFrame();
+        const std::string out = pty.output();
+        const size_t on = out.rfind(frontend::mouseReportingOn);
+        const size_t off = out.rfind(frontend::mouseReportingOff);
+        if (on == std::string::npos && off == std::string::npos)
+            return std::nullopt;
+        return on != std::string::npos && (off == std::string::npos || on > off);
+    };
+    call33(0x0000);
+    EXPECT_EQ(reportingNow(), std::nullopt) << "installed but hidden: the terminal keeps the mouse";
+    call33(0x0001);
+    EXPECT_EQ(reportingNow(), true);
+    call33(0x0002);
+    EXPECT_EQ(reportingNow(), false);
+    call33(0x0001);
+    EXPECT_EQ(reportingNow(), true);
+    call33(0x0000);  // a reset hides the cursor too
+    EXPECT_EQ(reportingNow(), false);
 }
 
 TEST(TerminalHostInput, WaitingForAKeyAfterTheInputEndedFails) {

@@ -84,6 +84,7 @@ TEST(MouseDriver, ResetCentresTheHiddenPointerAndForgetsTheButtons) {
     tm->mouse()->setButtons(1);
     call33(tm, 0x0001);
     call33(tm, 0x0000);
+    EXPECT_FALSE(tm->mouse()->cursorShown());
     const Registers r = call33(tm, 0x0003);
     EXPECT_EQ(r.cx, 320);
     EXPECT_EQ(r.dx, 100);
@@ -164,7 +165,11 @@ TEST(MouseDriver, ShowAndHideFollowTheDriversCounter) {
     TestMachine tm(withMouse(MouseKind::TwoButtons));
     call33(tm, 0x0000);
     putCell(tm, 40, 12, 0x1E41);
-    auto shown = [&] { return cellWord(tm, 40, 12) == drawnWithDefaults(0x1E41); };
+    auto shown = [&] {
+        const bool drawn = cellWord(tm, 40, 12) == drawnWithDefaults(0x1E41);
+        EXPECT_EQ(tm->mouse()->cursorShown(), drawn);
+        return drawn;
+    };
     EXPECT_FALSE(shown());
     call33(tm, 0x0001);
     EXPECT_TRUE(shown());
