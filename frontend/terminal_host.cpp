@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <string_view>
 
 #include "frontend/frame.h"
 #include "machine/machine.h"
@@ -60,7 +61,8 @@ void TerminalHost::waitUntil(machine::Machine& m, uint64_t untilUs, bool untilIn
     for (;;) {
         uint64_t now = nowUs();
         if (drawPending_ && now >= nextDrawUs_) {
-            draw(m);
+            // Time held at the notice is no part of the wait: it goes on where it stood.
+            untilUs += drawOrHold(m);
             now = nowUs();
         }
         if (now >= untilUs)
@@ -72,46 +74,91 @@ void TerminalHost::waitUntil(machine::Machine& m, uint64_t untilUs, bool untilIn
             timeout = std::min(timeout, *d > now ? *d - now : 0);
         if (pollOnce(m, timeout) && untilInput) {
             if (drawPending_ && nowUs() >= nextDrawUs_)
-                draw(m);
+                drawOrHold(m);
             break;
         }
     }
-    // A machine with a virtual clock lives in our time while it is in a terminal.
+    // A machine with a virtual clock lives in our time while it is in a terminal, except the
+    // time it was held.
     if (m.clock().isVirtual()) {
-        const uint64_t elapsed = nowUs() - startUs_;
+        const uint64_t elapsed = nowUs() - startUs_ - heldUs_;
         if (elapsed > lastClockUs_)
             m.clock().advance(elapsed - lastClockUs_);
         lastClockUs_ = elapsed;
     }
 }
 
-bool TerminalHost::pollOnce(machine::Machine& m, uint64_t timeoutUs) {
+uint64_t TerminalHost::drawOrHold(machine::Machine& m) {
+    draw(m);
+    uint64_t heldUs = 0;
+    while (noticeShownFor_) {
+        heldUs += holdWhileTooSmall(m);
+        draw(m);
+    }
+    return heldUs;
+}
+
+uint64_t TerminalHost::holdWhileTooSmall(machine::Machine& m) {
+    const uint64_t startUs = nowUs();
+    while (!screenFits(m)) {
+        // Nothing to do until the terminal changes its size or the user types.
+        const Wakeup woke = sleepOnTerminal(nullptr);
+        if (woke.input) {
+            readInput();
+            dropInput(m);
+        }
+    }
+    // An Esc typed at the notice must not come out as a key once its timeout is up.
+    decoder_.expire(UINT64_MAX / 2);
+    dropInput(m);
+    const uint64_t held = nowUs() - startUs;
+    heldUs_ += held;
+    return held;
+}
+
+void TerminalHost::dropInput(machine::Machine& m) {
+    for (const InputEvent& e : decoder_.take()) {
+        if (e.kind == InputEvent::Kind::Key && e.key.ch == ctrlC)
+            m.exitProgram(interruptedExitCode);
+    }
+}
+
+TerminalHost::Wakeup TerminalHost::sleepOnTerminal(const struct timespec* timeout) {
     struct pollfd fds[2] = {{-1, POLLIN, 0}, {session_.resizeFd(), POLLIN, 0}};
     if (!inputEnded_)
         fds[0].fd = session_.inputFd();
+    if (ppoll(fds, 2, timeout, nullptr) < 0)
+        return {};  // a signal; the caller looks at the time and the size again
+    Wakeup woke;
+    woke.resized = (fds[1].revents & POLLIN) != 0 && session_.takeResize();
+    woke.input = (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    return woke;
+}
+
+void TerminalHost::readInput() {
+    char buffer[4096];
+    const ssize_t n = ::read(session_.inputFd(), buffer, sizeof buffer);
+    if (n > 0) {
+        decoder_.feed(std::string_view(buffer, static_cast<size_t>(n)), nowUs());
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        inputEnded_ = true;
+    }
+}
+
+bool TerminalHost::pollOnce(machine::Machine& m, uint64_t timeoutUs) {
     const struct timespec timeout {
         static_cast<time_t>(timeoutUs / 1'000'000), static_cast<long>(timeoutUs % 1'000'000) * 1000
     };
-    const int ready = ppoll(fds, 2, &timeout, nullptr);
-    if (ready < 0)
-        return false;  // a signal; the caller looks at the time again
-
-    if ((fds[1].revents & POLLIN) != 0 && session_.takeResize()) {
+    const Wakeup woke = sleepOnTerminal(&timeout);
+    if (woke.resized) {
         noticeShownFor_.reset();
         clearScreen(false);
         invalidate();
         drawPending_ = true;
         nextDrawUs_ = 0;
     }
-    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-        char buffer[4096];
-        const ssize_t n = ::read(session_.inputFd(), buffer, sizeof buffer);
-        if (n > 0) {
-            decoder_.feed(std::string_view(buffer, static_cast<size_t>(n)), nowUs());
-        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-            inputEnded_ = true;
-        }
-    }
+    if (woke.input)
+        readInput();
     decoder_.expire(nowUs());
     if (inputEnded_)
         decoder_.expire(UINT64_MAX / 2);
@@ -155,6 +202,12 @@ void TerminalHost::showSizeNotice(const TerminalSize& size, int columns, int row
     out += options_.programName + " needs a terminal of at least " + std::to_string(columns) + "x" +
            std::to_string(rows) + ";\r\nthis one is " + std::to_string(size.columns) + "x" +
            std::to_string(size.rows) + ".";
+    // What the hold means, where there is room for it: a key typed now does nothing.
+    constexpr std::string_view holding = "Waiting; keys are ignored, Ctrl+C quits.";
+    if (size.rows >= 3 && size.columns >= static_cast<int>(holding.size())) {
+        out += "\r\n";
+        out += holding;
+    }
     session_.write(out);
     invalidate();
 }
@@ -184,7 +237,8 @@ bool TerminalHost::screenFits(const machine::Machine& m) {
 // Reporting takes the mouse from the terminal, whose own text selection then needs Shift; so it
 // is on only while the program shows the driver's cursor, that is while it uses the mouse.
 void TerminalHost::updateMouseReporting(machine::Machine& m) {
-    const bool wanted = session_.inputIsTerminal() && m.mouse() != nullptr &&
+    // Nor while the notice stands: the program sees no input then.
+    const bool wanted = session_.inputIsTerminal() && !noticeShownFor_ && m.mouse() != nullptr &&
                         m.mouse()->installed() && m.mouse()->cursorShown();
     if (wanted == mouseReporting_)
         return;
@@ -204,8 +258,9 @@ void TerminalHost::draw(machine::Machine& m) {
     }
     drawPending_ = false;
     nextDrawUs_ = nowUs() + frameUs;
+    const bool fits = screenFits(m);
     updateMouseReporting(m);
-    if (!screenFits(m))
+    if (!fits)
         return;
     // Most waits follow no change at all; then the source compares equal and costs a copy.
     readFrameSource(m, source_);

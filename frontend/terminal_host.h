@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,10 @@ struct TerminalHostOptions {
 // most frameRate times a second, only what changed), then sleeps in poll() on the terminal,
 // decoding keys and mouse reports as they come, so a waiting program costs no CPU.
 //
+// A terminal too small for the screen gets a notice instead, and the program stands still in
+// its wait until the terminal is big enough: what the user types meanwhile is dropped (it was
+// typed blind, at a screen the user could not see), except Ctrl+C, which ends the program.
+//
 // The terminal's own screen is used, not the alternate one: when the program ends its last
 // screen stays in the terminal with the cursor where the program left it, as on the PC.
 // Output that is not a terminal gets the frames all the same, with no size check; input that
@@ -33,6 +38,9 @@ class TerminalHost : public machine::Host {
     static constexpr uint64_t frameUs = 1'000'000 / 60;
     static constexpr uint64_t idleUs = 8'000;
     static constexpr uint64_t keyWaitUs = 200'000;
+    // Ctrl+C at the size notice ends the program with the code shells give a program that
+    // Ctrl+C stopped.
+    static constexpr int interruptedExitCode = 130;
 
     explicit TerminalHost(TerminalHostOptions options = {});
     ~TerminalHost() override;
@@ -48,8 +56,23 @@ class TerminalHost : public machine::Host {
     ColourDepth colourDepth() const { return renderer_.depth(); }
 
   private:
+    static constexpr uint8_t ctrlC = 0x03;
+    // What ended a sleep on the terminal.
+    struct Wakeup {
+        bool resized = false, input = false;
+    };
+
     uint64_t nowUs() const;
     void waitUntil(machine::Machine& m, uint64_t untilUs, bool untilInput);
+    // Draws; on a terminal too small for the screen holds the program in its wait until the
+    // terminal is big enough, and returns how long it held.
+    uint64_t drawOrHold(machine::Machine& m);
+    uint64_t holdWhileTooSmall(machine::Machine& m);
+    // Input while the notice stands is dropped, but Ctrl+C ends the program.
+    void dropInput(machine::Machine& m);
+    // Sleeps in poll() on the terminal and the resize signal; no timeout sleeps until either.
+    Wakeup sleepOnTerminal(const struct timespec* timeout);
+    void readInput();
     // Returns whether any input was delivered.
     bool pollOnce(machine::Machine& m, uint64_t timeoutUs);
     bool deliverInput(machine::Machine& m);
@@ -68,6 +91,7 @@ class TerminalHost : public machine::Host {
     bool sourceDrawn_ = false;
     InputDecoder decoder_;
     uint64_t startUs_ = 0;
+    uint64_t heldUs_ = 0;       // time the program stood still at the size notice
     uint64_t lastClockUs_ = 0;  // for machines whose clock moves only when told
     uint64_t nextDrawUs_ = 0;
     bool drawPending_ = true;

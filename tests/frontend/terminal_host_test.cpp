@@ -7,9 +7,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "machine/machine.h"
 #include "tests/frontend/emulated_terminal.h"
@@ -109,6 +114,26 @@ class TerminalHostTest : public ::testing::Test {
     // Waits long enough that the next wait draws.
     void nextFrame() { host->delay(*pc, TerminalHost::frameUs + 1000); }
 
+    // Runs one wait of the program on a thread of its own, since on a small terminal the wait
+    // does not return until the terminal is big enough. Gives the exit code if the wait ended
+    // the program instead.
+    std::future<std::optional<int>> inBackground(std::function<void()> wait) {
+        return std::async(std::launch::async, [wait]() -> std::optional<int> {
+            try {
+                wait();
+            } catch (const machine::ProgramExit& e) {
+                return e.code;
+            }
+            return std::nullopt;
+        });
+    }
+    // The terminal takes this size and tells the host, as SIGWINCH does for the process in
+    // the terminal's foreground (which the test is not).
+    void resizeTerminal(int columns, int rows) {
+        pty.resize(columns, rows);
+        kill(getpid(), SIGWINCH);
+    }
+
     Pty pty{80, 25};
     std::unique_ptr<TerminalHost> host;
     std::unique_ptr<machine::Machine> pc;
@@ -147,20 +172,83 @@ TEST_F(TerminalHostTest, WaitsDrawTheScreen) {
     EXPECT_EQ(term.text(3, 2, 9), U"changed  ");
 }
 
+using namespace std::chrono_literals;
+
+bool stillWaiting(const std::future<std::optional<int>>& wait) {
+    return wait.wait_for(0s) == std::future_status::timeout;
+}
+
 TEST_F(TerminalHostTest, NoticeInPlaceOfTheScreenWhileTheTerminalIsTooSmall) {
     pty.resize(60, 20);
     putText(0, 0, "hidden");
-    host->idle(*pc);
+    auto wait = inBackground([&] { host->idle(*pc); });
     const std::string notice = pty.output();
-    EXPECT_NE(notice.find("docview needs a terminal of at least 80x25;\r\nthis one is 60x20."),
+    EXPECT_NE(notice.find("docview needs a terminal of at least 80x25;\r\nthis one is 60x20.\r\n"
+                          "Waiting; keys are ignored, Ctrl+C quits."),
               std::string::npos);
     EXPECT_EQ(notice.find("hidden"), std::string::npos);
+    EXPECT_TRUE(stillWaiting(wait)) << "the program goes on behind the notice";
 
-    pty.resize(80, 25);
-    nextFrame();
+    resizeTerminal(70, 20);  // still too small: a notice for the new size
+    EXPECT_NE(pty.output().find("this one is 70x20."), std::string::npos);
+
+    resizeTerminal(80, 25);
+    ASSERT_EQ(wait.wait_for(2s), std::future_status::ready);
     term.feed(notice + pty.output());
     EXPECT_EQ(term.text(0, 0, 6), U"hidden");
     EXPECT_EQ(term.ch(30, 0), U' ') << "the notice is gone";
+}
+
+TEST_F(TerminalHostTest, NoticeLeavesOutWhatDoesNotFit) {
+    pty.resize(30, 2);
+    auto wait = inBackground([&] { host->idle(*pc); });
+    const std::string notice = pty.output();
+    EXPECT_NE(notice.find("this one is 30x2."), std::string::npos);
+    EXPECT_EQ(notice.find("Ctrl+C"), std::string::npos);
+    resizeTerminal(80, 25);
+    ASSERT_EQ(wait.wait_for(2s), std::future_status::ready);
+}
+
+// Shrunk in the middle of a delay, the terminal holds the delay and the virtual clock: once the
+// terminal fits again the delay runs out its time, and what was typed at the notice is gone.
+TEST_F(TerminalHostTest, AHeldWaitLosesNeitherTimeNorAKeyTypedBlind) {
+    constexpr uint64_t delayUs = 200'000;
+    const uint64_t clockBefore = pc->clock().elapsedUs();
+    const auto realBefore = std::chrono::steady_clock::now();
+    auto wait = inBackground([&] { host->delay(*pc, delayUs); });
+    std::this_thread::sleep_for(50ms);
+    resizeTerminal(60, 20);
+    EXPECT_NE(pty.output().find("this one is 60x20."), std::string::npos);
+    pty.type("x\x1b");  // a key and a lone Esc, whose timeout runs out during the hold
+    std::this_thread::sleep_for(400ms);
+    EXPECT_TRUE(stillWaiting(wait)) << "the delay ran out behind the notice";
+
+    resizeTerminal(80, 25);
+    ASSERT_EQ(wait.wait_for(2s), std::future_status::ready);
+    const auto realUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now() - realBefore)
+                            .count();
+    EXPECT_GE(static_cast<uint64_t>(realUs), delayUs + 400'000);
+    const uint64_t clockUs = pc->clock().elapsedUs() - clockBefore;
+    EXPECT_GE(clockUs, delayUs);
+    EXPECT_LT(clockUs, delayUs + 200'000) << "the virtual clock ran on while held";
+
+    host->delay(*pc, 2 * frontend::InputDecoder::escapeTimeoutUs);
+    EXPECT_TRUE(pc->keyboard().empty()) << "a key typed at the notice reached the program";
+    pty.type("y");
+    waitForKey();
+    ASSERT_EQ(pc->keyboard().size(), 1u);
+    EXPECT_EQ(pc->keyboard().front().ch, 'y');
+}
+
+TEST_F(TerminalHostTest, CtrlCAtTheNoticeEndsTheProgram) {
+    pty.resize(60, 20);
+    auto wait = inBackground([&] { host->waitForKey(*pc); });
+    (void)pty.output();
+    pty.type("\x03");
+    ASSERT_EQ(wait.wait_for(2s), std::future_status::ready);
+    EXPECT_EQ(wait.get(), TerminalHost::interruptedExitCode);
+    EXPECT_TRUE(pc->keyboard().empty());
 }
 
 TEST_F(TerminalHostTest, ProgramEndLeavesTheScreenAndTheCursorOnAFreshLine) {
@@ -228,6 +316,19 @@ TEST_F(TerminalHostWithMouseTest, MouseReportingOnlyWhileTheDriversCursorShows) 
     EXPECT_EQ(reportingNow(), true);
     call33(0x0000);  // a reset hides the cursor too
     EXPECT_EQ(reportingNow(), false);
+}
+
+TEST_F(TerminalHostWithMouseTest, NoMouseReportingWhileTheNoticeShows) {
+    testing_support::callInterrupt(*pc, 0x33, 0x0001);
+    nextFrame();
+    ASSERT_NE(pty.output().find(frontend::mouseReportingOn), std::string::npos);
+
+    pty.resize(60, 20);
+    auto wait = inBackground([&] { nextFrame(); });
+    EXPECT_NE(pty.output().find(frontend::mouseReportingOff), std::string::npos);
+    resizeTerminal(80, 25);
+    ASSERT_EQ(wait.wait_for(2s), std::future_status::ready);
+    EXPECT_NE(pty.output().find(frontend::mouseReportingOn), std::string::npos);
 }
 
 TEST(TerminalHostInput, WaitingForAKeyAfterTheInputEndedFails) {
