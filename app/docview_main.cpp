@@ -1,19 +1,27 @@
 // docview on the virtual PC, shown in this terminal.
 #include <cstdio>
 #include <exception>
+#include <string_view>
+#include <vector>
 
+#include "app/host_options.h"
 #include "frontend/terminal_host.h"
 #include "machine/config.h"
 #include "machine/dos_prompt.h"
 #include "machine/machine.h"
 #include "viewer/docview.h"
 
-int main() {
-    // The PC docview was made for: VGA colour, text mode 3 with 25 rows, a three-button mouse,
-    // the real clock; DOS's current directory is the process's.
-    machine::MachineConfig config;
-    config.mouse = machine::MouseKind::ThreeButtons;
+namespace {
 
+// The PC docview was made for: VGA colour, text mode 3 with 25 rows, a three-button mouse,
+// the real clock; DOS's current directory is the process's.
+app::HostCommandLine docviewCommandLine() {
+    machine::MachineConfig pc;
+    pc.mouse = machine::MouseKind::ThreeButtons;
+    return {"docview", "docview 0.1", app::allAdapters, app::allMice, pc};
+}
+
+int runInTerminal(const machine::MachineConfig& config) {
     frontend::TerminalHost host;
     try {
         machine::Machine pc(config, &host);
@@ -27,4 +35,16 @@ int main() {
         std::fprintf(stderr, "\r\ndocview: %s\n", e.what());
     }
     return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const app::HostCommandLine commandLine = docviewCommandLine();
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    // Read before the terminal is taken, so that a refused command line leaves it untouched.
+    const app::HostOptions options = app::parseHostOptions(commandLine, args);
+    if (const auto code = app::answerWithoutRunning(commandLine, options, stdout, stderr))
+        return *code;
+    return runInTerminal(options.config);
 }

@@ -1,0 +1,223 @@
+#include "app/host_options.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "machine/adapter.h"
+
+namespace app {
+
+namespace {
+
+using machine::Adapter;
+using machine::MouseKind;
+
+constexpr Choice<Adapter> adapterTable[] = {
+    {"mda", Adapter::Mda},       {"hercules", Adapter::Hercules}, {"cga", Adapter::Cga},
+    {"ega", Adapter::EgaColour}, {"ega-mono", Adapter::EgaMono},  {"mcga", Adapter::Mcga},
+    {"vga", Adapter::VgaColour}, {"vga-mono", Adapter::VgaMono},
+};
+
+constexpr Choice<MouseKind> mouseTable[] = {
+    {"none", MouseKind::None},
+    {"2", MouseKind::TwoButtons},
+    {"3", MouseKind::ThreeButtons},
+};
+
+constexpr Choice<uint8_t> rowTable[] = {{"25", 25}, {"43", 43}, {"50", 50}};
+constexpr std::span<const Choice<uint8_t>> rowChoices{rowTable};
+
+// The EGA's 350 scan lines hold 43 rows of the 8-line font; only the VGA's 400 hold 50.
+bool showsRows(Adapter adapter, uint8_t rows) {
+    const machine::AdapterTraits& t = machine::traitsOf(adapter);
+    if (rows == 43)
+        return t.fontLoading;
+    if (rows == 50)
+        return t.vga;
+    return true;
+}
+
+bool sameWord(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+template <class T>
+const Choice<T>* findByName(std::span<const Choice<T>> choices, std::string_view name) {
+    const auto it =
+        std::ranges::find_if(choices, [&](const Choice<T>& c) { return sameWord(c.name, name); });
+    return it == choices.end() ? nullptr : &*it;
+}
+
+template <class T>
+std::string_view nameOf(std::span<const Choice<T>> choices, T value) {
+    const auto it =
+        std::ranges::find_if(choices, [&](const Choice<T>& c) { return c.value == value; });
+    return it == choices.end() ? std::string_view{} : it->name;
+}
+
+template <class T, class Keep>
+std::string namesOf(std::span<const Choice<T>> choices, Keep keep) {
+    std::string names;
+    for (const Choice<T>& c : choices) {
+        if (!keep(c.value))
+            continue;
+        if (!names.empty())
+            names += ", ";
+        names += c.name;
+    }
+    return names;
+}
+
+template <class T>
+std::string namesOf(std::span<const Choice<T>> choices) {
+    return namesOf(choices, [](T) { return true; });
+}
+
+// An argument split at its '=': "--rows=50" is "--rows" with "50".
+struct Argument {
+    std::string_view option;
+    std::optional<std::string_view> value;
+};
+
+Argument splitArgument(std::string_view arg) {
+    const size_t equals = arg.find('=');
+    if (!arg.starts_with("--") || equals == std::string_view::npos)
+        return {arg, std::nullopt};
+    return {arg.substr(0, equals), arg.substr(equals + 1)};
+}
+
+// The value of an option: after its '=', or the next argument, which it then uses up. An
+// option in that place means the value was left out.
+std::optional<std::string_view> valueOf(const Argument& arg, std::span<const std::string_view> args,
+                                        size_t& i) {
+    if (arg.value)
+        return arg.value;
+    if (i + 1 < args.size() && !args[i + 1].starts_with("--"))
+        return args[++i];
+    return std::nullopt;
+}
+
+HostOptions refuse(std::string error) {
+    HostOptions refused;
+    refused.action = HostOptions::Action::Refuse;
+    refused.error = std::move(error);
+    return refused;
+}
+
+// Sets what one option with its value says; gives the error when the value is not one the
+// option takes.
+template <class T>
+std::optional<std::string> choose(std::span<const Choice<T>> choices, std::string_view what,
+                                  std::string_view value, T& into) {
+    if (const Choice<T>* c = findByName(choices, value)) {
+        into = c->value;
+        return std::nullopt;
+    }
+    return "unknown " + std::string(what) + " '" + std::string(value) + "'; choose from " +
+           namesOf(choices);
+}
+
+std::optional<std::string> applyOption(const HostCommandLine& host, std::string_view option,
+                                       std::string_view value, machine::MachineConfig& config) {
+    if (option == "--adapter")
+        return choose(host.adapters, "adapter", value, config.adapter);
+    if (option == "--rows")
+        return choose(rowChoices, "row count", value, config.textRows);
+    return choose(host.mice, "mouse", value, config.mouse);
+}
+
+bool takesValue(std::string_view option) {
+    return option == "--adapter" || option == "--rows" || option == "--mouse";
+}
+
+// The rows asked for are ones the adapter can show.
+std::optional<std::string> checkRows(const HostCommandLine& host,
+                                     const machine::MachineConfig& config) {
+    if (showsRows(config.adapter, config.textRows))
+        return std::nullopt;
+    const std::string rows = std::to_string(config.textRows);
+    return std::string(nameOf(host.adapters, config.adapter)) + " cannot show " + rows +
+           " rows; adapters that can: " +
+           namesOf(host.adapters, [&](Adapter a) { return showsRows(a, config.textRows); });
+}
+
+}  // namespace
+
+const std::span<const Choice<Adapter>> allAdapters{adapterTable};
+const std::span<const Choice<MouseKind>> allMice{mouseTable};
+
+HostOptions parseHostOptions(const HostCommandLine& host, std::span<const std::string_view> args) {
+    HostOptions options;
+    options.config = host.defaults;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const Argument arg = splitArgument(args[i]);
+        const std::string option(arg.option);
+        if (option == "--help" || option == "--version") {
+            if (arg.value)
+                return refuse("option '" + option + "' takes no value");
+            options.action = option == "--help" ? HostOptions::Action::ShowHelp
+                                                : HostOptions::Action::ShowVersion;
+            return options;
+        }
+        if (!takesValue(option)) {
+            return refuse(option.starts_with("-") ? "unknown option '" + option + "'"
+                                                  : "unexpected argument '" + option + "'");
+        }
+        const std::optional<std::string_view> value = valueOf(arg, args, i);
+        if (!value)
+            return refuse("option '" + option + "' needs a value");
+        if (auto error = applyOption(host, option, *value, options.config))
+            return refuse(std::move(*error));
+    }
+    if (auto error = checkRows(host, options.config))
+        return refuse(std::move(*error));
+    options.config.startMode = machine::isMonochrome(options.config.adapter) ? 7 : 3;
+    return options;
+}
+
+// One option to a line, its values on the next where they do not fit, within 80 columns.
+std::string usage(const HostCommandLine& host) {
+    const machine::MachineConfig& d = host.defaults;
+    const auto canShow = [&](uint8_t rows) {
+        return namesOf(host.adapters, [&](Adapter a) { return showsRows(a, rows); });
+    };
+    const std::string indent(20, ' ');
+    std::string u = "Usage: " + std::string(host.program) + " [options]\n";
+    u += "Runs " + std::string(host.program) +
+         " on a virtual PC in this terminal; the options describe that PC.\n\n";
+    u += "  --adapter KIND    video adapter (default " +
+         std::string(nameOf(host.adapters, d.adapter)) + "):\n";
+    u += indent + namesOf(host.adapters) + "\n";
+    u += "  --rows N          text rows (default " + std::to_string(d.textRows) +
+         "): " + namesOf(rowChoices) + "\n";
+    u += indent + "43 on " + canShow(43) + "; 50 on " + canShow(50) + "\n";
+    u += "  --mouse BUTTONS   mouse buttons (default " + std::string(nameOf(host.mice, d.mouse)) +
+         "): " + namesOf(host.mice) + "\n";
+    u += "  --help            show this and end\n";
+    u += "  --version         show the version and end\n";
+    return u;
+}
+
+std::optional<int> answerWithoutRunning(const HostCommandLine& host, const HostOptions& options,
+                                        std::FILE* out, std::FILE* err) {
+    switch (options.action) {
+        case HostOptions::Action::Run:
+            return std::nullopt;
+        case HostOptions::Action::ShowHelp:
+            std::fputs(usage(host).c_str(), out);
+            return 0;
+        case HostOptions::Action::ShowVersion:
+            std::fprintf(out, "%.*s\n", static_cast<int>(host.version.size()), host.version.data());
+            return 0;
+        case HostOptions::Action::Refuse:
+            break;
+    }
+    std::fprintf(err, "%.*s: %s\n\n%s", static_cast<int>(host.program.size()), host.program.data(),
+                 options.error.c_str(), usage(host).c_str());
+    return refusedExitCode;
+}
+
+}  // namespace app

@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdio>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "machine/config.h"
+
+namespace app {
+
+// The command line of a program's host. Its options describe the virtual PC the program runs
+// on, never the program itself: which video adapter, how many text rows, which mouse.
+
+// One value an option may take, and what it sets.
+template <class T>
+struct Choice {
+    std::string_view name;
+    T value;
+};
+
+// Every adapter and mouse the machine can be built with, for programs that offer them all.
+extern const std::span<const Choice<machine::Adapter>> allAdapters;
+extern const std::span<const Choice<machine::MouseKind>> allMice;
+
+// What one program's host accepts: each program lists the values it offers, so one can take
+// fewer, or values of its own, without touching the parser.
+struct HostCommandLine {
+    std::string_view program;  // named in messages and the usage
+    std::string_view version;  // what --version prints
+    std::span<const Choice<machine::Adapter>> adapters;
+    std::span<const Choice<machine::MouseKind>> mice;
+    machine::MachineConfig defaults;  // the PC the program gets without options
+};
+
+struct HostOptions {
+    enum class Action : uint8_t { Run, ShowHelp, ShowVersion, Refuse };
+    Action action = Action::Run;
+    machine::MachineConfig config;  // for Run
+    std::string error;              // for Refuse: what is wrong with the command line
+};
+
+// The exit code of a host that refuses its command line, as command-line tools give.
+constexpr int refusedExitCode = 2;
+
+// Reads the arguments after the program's name: --option value or --option=value.
+// Monochrome adapters start in text mode 7, colour ones in mode 3.
+HostOptions parseHostOptions(const HostCommandLine& host, std::span<const std::string_view> args);
+
+std::string usage(const HostCommandLine& host);
+
+// Answers --help, --version and a refused command line (on `out` and `err`) and gives the exit
+// code; nothing when the program is to run.
+std::optional<int> answerWithoutRunning(const HostCommandLine& host, const HostOptions& options,
+                                        std::FILE* out, std::FILE* err);
+
+}  // namespace app

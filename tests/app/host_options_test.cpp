@@ -1,0 +1,209 @@
+#include "app/host_options.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using app::HostCommandLine;
+using app::HostOptions;
+using machine::Adapter;
+using machine::MouseKind;
+using Action = HostOptions::Action;
+
+HostCommandLine docviewLike() {
+    machine::MachineConfig pc;
+    pc.mouse = MouseKind::ThreeButtons;
+    return {"docview", "docview 0.1", app::allAdapters, app::allMice, pc};
+}
+
+HostOptions parse(const std::vector<std::string_view>& args,
+                  const HostCommandLine& host = docviewLike()) {
+    return app::parseHostOptions(host, args);
+}
+
+std::string joined(const std::vector<std::string_view>& args) {
+    std::string s;
+    for (std::string_view a : args)
+        s += std::string(a) + " ";
+    return s;
+}
+
+TEST(HostOptions, BuildThePcTheyName) {
+    const struct {
+        std::vector<std::string_view> args;
+        Adapter adapter;
+        uint8_t rows, startMode;
+        MouseKind mouse;
+    } cases[] = {
+        {{}, Adapter::VgaColour, 25, 3, MouseKind::ThreeButtons},
+        {{"--adapter", "mda"}, Adapter::Mda, 25, 7, MouseKind::ThreeButtons},
+        {{"--adapter=hercules"}, Adapter::Hercules, 25, 7, MouseKind::ThreeButtons},
+        {{"--adapter", "cga", "--mouse", "none"}, Adapter::Cga, 25, 3, MouseKind::None},
+        {{"--adapter", "ega", "--rows", "43"}, Adapter::EgaColour, 43, 3, MouseKind::ThreeButtons},
+        {{"--adapter=ega-mono", "--rows=43"}, Adapter::EgaMono, 43, 7, MouseKind::ThreeButtons},
+        {{"--adapter", "mcga", "--mouse=2"}, Adapter::Mcga, 25, 3, MouseKind::TwoButtons},
+        {{"--rows", "50"}, Adapter::VgaColour, 50, 3, MouseKind::ThreeButtons},
+        // The rows may come before the adapter that can show them.
+        {{"--rows=50", "--adapter", "vga-mono"}, Adapter::VgaMono, 50, 7, MouseKind::ThreeButtons},
+        {{"--adapter", "vga", "--rows", "43"}, Adapter::VgaColour, 43, 3, MouseKind::ThreeButtons},
+        {{"--adapter", "VGA-Mono"}, Adapter::VgaMono, 25, 7, MouseKind::ThreeButtons},
+        // The last of a repeated option counts.
+        {{"--adapter", "mda", "--adapter", "cga"}, Adapter::Cga, 25, 3, MouseKind::ThreeButtons},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        const HostOptions o = parse(c.args);
+        ASSERT_EQ(o.action, Action::Run) << o.error;
+        EXPECT_EQ(o.config.adapter, c.adapter);
+        EXPECT_EQ(o.config.textRows, c.rows);
+        EXPECT_EQ(o.config.startMode, c.startMode);
+        EXPECT_EQ(o.config.mouse, c.mouse);
+        EXPECT_FALSE(o.config.virtualClock) << "the rest of the PC is the program's default";
+    }
+}
+
+TEST(HostOptions, HelpAndVersionAnswerWhateverFollows) {
+    const struct {
+        std::vector<std::string_view> args;
+        Action action;
+    } cases[] = {
+        {{"--help"}, Action::ShowHelp},
+        {{"--version"}, Action::ShowVersion},
+        {{"--adapter", "mda", "--version"}, Action::ShowVersion},
+        {{"--help", "--no-such-option"}, Action::ShowHelp},
+        {{"--adapter", "mda", "--rows", "50", "--help"}, Action::ShowHelp},
+        {{"--no-such-option", "--help"}, Action::Refuse},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parse(c.args).action, c.action) << joined(c.args);
+}
+
+TEST(HostOptions, RefuseWhatTheyCannotMeanAndSayWhy) {
+    const struct {
+        std::vector<std::string_view> args;
+        const char* error;
+    } cases[] = {
+        {{"--no-such-option"}, "unknown option '--no-such-option'"},
+        {{"-h"}, "unknown option '-h'"},
+        {{"CREWMRPH.DOC"}, "unexpected argument 'CREWMRPH.DOC'"},
+        {{"--adapter"}, "option '--adapter' needs a value"},
+        {{"--adapter", "--rows", "50"}, "option '--adapter' needs a value"},
+        {{"--help=please"}, "option '--help' takes no value"},
+        {{"--adapter", "xga"},
+         "unknown adapter 'xga'; choose from mda, hercules, cga, ega, ega-mono, mcga, vga, "
+         "vga-mono"},
+        {{"--adapter="},
+         "unknown adapter ''; choose from mda, hercules, cga, ega, ega-mono, "
+         "mcga, vga, vga-mono"},
+        {{"--rows", "24"}, "unknown row count '24'; choose from 25, 43, 50"},
+        {{"--mouse", "1"}, "unknown mouse '1'; choose from none, 2, 3"},
+        {{"--adapter", "mda", "--rows", "43"},
+         "mda cannot show 43 rows; adapters that can: ega, ega-mono, vga, vga-mono"},
+        {{"--rows", "43", "--adapter", "hercules"},
+         "hercules cannot show 43 rows; adapters that can: ega, ega-mono, vga, vga-mono"},
+        {{"--adapter", "mcga", "--rows", "50"},
+         "mcga cannot show 50 rows; adapters that can: vga, vga-mono"},
+        {{"--adapter", "ega", "--rows", "50"},
+         "ega cannot show 50 rows; adapters that can: vga, vga-mono"},
+    };
+    for (const auto& c : cases) {
+        const HostOptions o = parse(c.args);
+        EXPECT_EQ(o.action, Action::Refuse) << joined(c.args);
+        EXPECT_EQ(o.error, c.error) << joined(c.args);
+    }
+}
+
+// A program offers the values it lists, under its own names if it likes, and no others.
+TEST(HostOptions, EachProgramOffersItsOwnValues) {
+    static constexpr app::Choice<Adapter> adapters[] = {{"colour", Adapter::VgaColour},
+                                                        {"mono", Adapter::VgaMono}};
+    static constexpr app::Choice<MouseKind> mice[] = {{"3", MouseKind::ThreeButtons}};
+    HostCommandLine host = docviewLike();
+    host.program = "viewer2";
+    host.adapters = adapters;
+    host.mice = mice;
+
+    const HostOptions mono = parse({"--adapter", "mono", "--rows", "50"}, host);
+    ASSERT_EQ(mono.action, Action::Run) << mono.error;
+    EXPECT_EQ(mono.config.adapter, Adapter::VgaMono);
+    EXPECT_EQ(parse({"--adapter", "cga"}, host).error,
+              "unknown adapter 'cga'; choose from colour, mono");
+    EXPECT_EQ(parse({"--mouse", "none"}, host).error, "unknown mouse 'none'; choose from 3");
+
+    const std::string text = app::usage(host);
+    EXPECT_NE(text.find("Usage: viewer2 [options]"), std::string::npos) << text;
+    EXPECT_NE(text.find("video adapter (default colour):\n                    colour, mono\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("43 on colour, mono; 50 on colour, mono"), std::string::npos) << text;
+}
+
+// What the host prints and the exit code it ends with, without running the program.
+struct Answer {
+    std::optional<int> code;
+    std::string out, err;
+};
+
+Answer answer(const std::vector<std::string_view>& args) {
+    const HostCommandLine host = docviewLike();
+    char *outText = nullptr, *errText = nullptr;
+    size_t outSize = 0, errSize = 0;
+    std::FILE* out = open_memstream(&outText, &outSize);
+    std::FILE* err = open_memstream(&errText, &errSize);
+    Answer a;
+    a.code = app::answerWithoutRunning(host, app::parseHostOptions(host, args), out, err);
+    std::fclose(out);
+    std::fclose(err);
+    a.out.assign(outText, outSize);
+    a.err.assign(errText, errSize);
+    std::free(outText);
+    std::free(errText);
+    return a;
+}
+
+TEST(HostOptions, AnswersOnTheRightStreamWithTheRightExitCode) {
+    const Answer help = answer({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.out, app::usage(docviewLike()));
+    EXPECT_EQ(help.err, "");
+
+    const Answer version = answer({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, "docview 0.1\n");
+
+    const Answer refused = answer({"--adapter", "xga"});
+    EXPECT_EQ(refused.code, app::refusedExitCode);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_TRUE(refused.err.starts_with("docview: unknown adapter 'xga'; choose from mda, "))
+        << refused.err;
+    EXPECT_TRUE(refused.err.ends_with("\n\n" + app::usage(docviewLike()))) << refused.err;
+
+    const Answer run = answer({"--adapter", "mda"});
+    EXPECT_EQ(run.code, std::nullopt);
+    EXPECT_EQ(run.out + run.err, "");
+}
+
+TEST(HostOptions, UsageNamesEveryValueAndTheDefaultsWithin80Columns) {
+    const std::string text = app::usage(docviewLike());
+    size_t lineStart = 0;
+    for (size_t end; (end = text.find('\n', lineStart)) != std::string::npos; lineStart = end + 1)
+        EXPECT_LE(end - lineStart, 80u) << text.substr(lineStart, end - lineStart);
+    for (const char* line : {
+             "Usage: docview [options]\n",
+             "  --adapter KIND    video adapter (default vga):\n"
+             "                    mda, hercules, cga, ega, ega-mono, mcga, vga, vga-mono\n",
+             "  --rows N          text rows (default 25): 25, 43, 50\n"
+             "                    43 on ega, ega-mono, vga, vga-mono; 50 on vga, vga-mono\n",
+             "  --mouse BUTTONS   mouse buttons (default 3): none, 2, 3\n",
+             "  --help ",
+             "  --version ",
+         })
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\nin:\n" << text;
+}
+
+}  // namespace
