@@ -169,18 +169,21 @@ void Machine::sync() {
 }
 
 void Machine::delay(uint64_t us) {
+    ++waits_;
     sync();
     host_->delay(*this, us);
     sync();
 }
 
 void Machine::idle() {
+    ++waits_;
     sync();
     host_->idle(*this);
     sync();
 }
 
 void Machine::waitForKey() {
+    ++waits_;
     sync();
     while (keyboard_.empty())
         host_->waitForKey(*this);

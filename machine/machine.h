@@ -120,6 +120,9 @@ class Machine {
     void delay(uint64_t us);
     void idle();
     void waitForKey();
+    // How many waits the program has made; a device can tell from it whether the program
+    // waited between two of its calls.
+    uint64_t waitCount() const { return waits_; }
 
     // Host directory behind DOS's current directory.
     std::string hostPath(const std::string& dosName) const;
@@ -141,6 +144,7 @@ class Machine {
     std::vector<std::shared_ptr<void>> devices_;
     std::vector<std::function<void()>> syncHooks_;
     uint64_t midnightsSeen_ = 0;
+    uint64_t waits_ = 0;
     bool inSync_ = false;
 };
 

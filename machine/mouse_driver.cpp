@@ -79,9 +79,7 @@ class StandardMouseDriver : public MouseDriver {
                 hide();
                 return true;
             case 0x03:
-                r.bx = buttonState_;
-                r.cx = x_;
-                r.dx = y_;
+                reportStatus(r);
                 return true;
             case 0x04:
                 moveTo(static_cast<int16_t>(r.cx), static_cast<int16_t>(r.dx));
@@ -185,6 +183,21 @@ class StandardMouseDriver : public MouseDriver {
         }
     }
 
+    // A program that asks again without having waited since, and finds nothing changed, is
+    // polling for the user (a drag that ends when the button goes up). On the PC the mouse's
+    // interrupts would change the answer meanwhile; here time passes, and input comes, only
+    // while the program waits, so such a poll lets the machine idle as an empty key test does.
+    // A program that waits between its questions (a held button's repeat) is not slowed.
+    void reportStatus(Registers& r) {
+        const Status now{buttonState_, x_, y_, m_.waitCount()};
+        if (now == lastStatus_)
+            m_.idle();
+        lastStatus_ = {buttonState_, x_, y_, m_.waitCount()};
+        r.bx = buttonState_;
+        r.cx = x_;
+        r.dx = y_;
+    }
+
     void setRange(uint16_t& lo, uint16_t& hi, uint16_t a, uint16_t b) {
         lo = std::min(a, b);
         hi = std::max(a, b);
@@ -234,6 +247,14 @@ class StandardMouseDriver : public MouseDriver {
     uint8_t buttonCount_;
     int counter_ = -1;  // 0: shown; below 0: hidden that many times over
     uint8_t buttonState_ = 0;
+    // The last status answer and the program's wait count when it was given.
+    struct Status {
+        uint8_t buttons;
+        uint16_t x, y;
+        uint64_t waits;
+        friend bool operator==(const Status&, const Status&) = default;
+    };
+    Status lastStatus_{0xFF, 0, 0, 0};  // no answer given yet
     std::array<ButtonRecord, 3> records_{};
     uint16_t x_ = 0, y_ = 0;
     uint16_t minX_ = 0, maxX_ = 0, minY_ = 0, maxY_ = 0;

@@ -263,3 +263,27 @@ TEST(MouseDriver, AfterAModeSetTheCursorSavesTheNewCell) {
     call33(tm, 0x0002);
     EXPECT_EQ(cellWord(tm, 40, 12), 0x0720);
 }
+
+TEST(MouseDriver, AStatusPollThatFindsNothingNewLetsTimePass) {
+    // A loop that asks for the status until the left button goes up sees the release that the
+    // script brings 50 ms later; a program that waits between its questions is not slowed.
+    TestMachine tm(withMouse(MouseKind::ThreeButtons));
+    tm.script().mouseButtons(0, 1).mouseButtons(50, 0);
+    const int code = tm.run([&] {
+        int polls = 0;
+        while ((call33(tm, 0x0003).bx & 1) == 0 && polls < 1000)
+            ++polls;
+        while ((call33(tm, 0x0003).bx & 1) != 0 && polls < 1000)
+            ++polls;
+        EXPECT_LT(polls, 1000);
+        EXPECT_GE(tm->clock().elapsedUs(), 50'000u);
+
+        const uint64_t before = tm->clock().elapsedUs();
+        for (int i = 0; i < 10; ++i) {
+            tm->delay(20'000);
+            (void)call33(tm, 0x0003);
+        }
+        EXPECT_EQ(tm->clock().elapsedUs() - before, 200'000u);
+    });
+    EXPECT_EQ(code, 0);
+}
