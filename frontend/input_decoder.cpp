@@ -386,14 +386,13 @@ void InputDecoder::mouseReport(const std::vector<int>& params, bool press) {
 // The PC mouse has no wheel, so a step scrolls the way the keyboard would: three lines, the
 // step desktops scroll by. Buttons 4 and 5 (codes 64, 65) are up and down; the
 // sideways pair (66, 67) has no key that means the same to every program, so it is dropped.
-// Modifiers held with the wheel come with the keys, as if held with the arrows.
+// Modifiers held with the wheel are left out: with Shift or Ctrl an arrow is another key,
+// which a program may ignore (docview does), and the wheel is there to scroll.
 void InputDecoder::wheelStep(int code) {
     const int button = code & 3;
     if (button > 1)
         return;
-    const uint8_t flags = modifierFlags((code & 4) != 0, (code & 8) != 0, (code & 16) != 0);
-    const machine::KeyStroke arrow =
-        cursorKey(button == 0 ? CursorKey::Up : CursorKey::Down, flags);
+    const machine::KeyStroke arrow = cursorKey(button == 0 ? CursorKey::Up : CursorKey::Down, 0);
     for (int i = 0; i < wheelStepLines; ++i)
         key(arrow);
 }

@@ -232,10 +232,11 @@ TEST(InputDecoder, WheelStepsBecomeThreeArrowKeys) {
         {"\x1B[<64;10;5M", {up, up, up}},
         {"\x1B[<65;10;5M", {down, down, down}},
         {"\x1B[<64;10;5M\x1B[<65;1;1M", {up, up, up, down, down, down}},
-        // Held modifiers come with the keys, as if held with the arrows.
-        {"\x1B[<68;10;5M", {{0, 0x48, S}, {0, 0x48, S}, {0, 0x48, S}}},
-        {"\x1B[<72;10;5M", {{0, 0x98, A}, {0, 0x98, A}, {0, 0x98, A}}},
-        {"\x1B[<81;10;5M", {{0, 0x91, C}, {0, 0x91, C}, {0, 0x91, C}}},
+        // Shift, Alt or Ctrl held with the wheel: it still scrolls.
+        {"\x1B[<68;10;5M", {up, up, up}},
+        {"\x1B[<72;10;5M", {up, up, up}},
+        {"\x1B[<81;10;5M", {down, down, down}},
+        {"\x1B[<93;10;5M", {down, down, down}},
         // A wheel has no release; a terminal that sends one anyway does not scroll twice.
         {"\x1B[<64;10;5m", {}},
         // Sideways steps have no key of their own.
@@ -243,7 +244,7 @@ TEST(InputDecoder, WheelStepsBecomeThreeArrowKeys) {
         // The old encoding: 32 + code in one byte.
         {"\x1B[M`*%", {up, up, up}},
         {"\x1B[Ma*%", {down, down, down}},
-        {"\x1B[Mq*%", {{0, 0x91, C}, {0, 0x91, C}, {0, 0x91, C}}},
+        {"\x1B[Mq*%", {down, down, down}},
         {"\x1B[Mb*%\x1B[Mc*%", {}},
     };
     for (const KeyCase& c : cases) {
@@ -377,8 +378,8 @@ TEST_F(FromLibvterm, WheelInSgrModeScrollsByArrows) {
     vterm_mouse_move(vt_, 4, 9, VTERM_MOD_NONE);
     vterm_mouse_button(vt_, 4, true, VTERM_MOD_NONE);
     vterm_mouse_button(vt_, 5, true, VTERM_MOD_CTRL);
-    const KeyStroke up{0, 0x48, 0}, ctrlDown{0, 0x91, C};
-    EXPECT_EQ(show(decodeKeys(output())), show({up, up, up, ctrlDown, ctrlDown, ctrlDown}));
+    const KeyStroke up{0, 0x48, 0}, down{0, 0x50, 0};
+    EXPECT_EQ(show(decodeKeys(output())), show({up, up, up, down, down, down}));
 }
 
 }  // namespace
