@@ -3,6 +3,7 @@
 #include "runtime/heap.h"
 #include "tui/input/mouse.h"
 #include "tui/look/look_defaults.h"
+#include "tui/screen/mouse_hiding.h"
 #include "tui/screen/screen.h"
 #include "tui/screen/shadow_style.h"
 #include "tui/window/window_error.h"
@@ -129,16 +130,48 @@ void Window::releaseBackground() {
 void Window::drawDecoration() {
     (void)screen->suspendWindow();
     drawShadow(box(), *shadowStyle);
-    screen->drawBox(toCell(x1_), toCell(y1_), toCell(x2_), toCell(y2_), 4, 4, borderColour_,
-                    titleColour_, bodyColour_, frameStyle_, true, rt::ShortString());
-    screen->writeAt(toCell(x1_ + 2), toCell(y1_), borderColour_, "[ ]");
-    screen->writeAt(toCell(x1_ + closeIconOffset), toCell(y1_), iconColour_,
-                    rt::ShortString(1, static_cast<char>(closeIcon)));
+    const CellArea r = rectangle();
+    if (intersect(r, displayArea()).width() == r.width() &&
+        intersect(r, displayArea()).height() == r.height())
+        drawFrameOn(*screen, r);
+    else
+        drawClippedFrame(r);
     useInterior();
 }
 
+void Window::drawFrameOn(Screen& target, const CellArea& r) const {
+    target.drawBox(toCell(r.x1), toCell(r.y1), toCell(r.x2), toCell(r.y2), 4, 4, borderColour_,
+                   titleColour_, bodyColour_, frameStyle_, true, rt::ShortString());
+    target.writeAt(toCell(r.x1 + 2), toCell(r.y1), borderColour_, "[ ]");
+    target.writeAt(toCell(r.x1 + closeIconOffset), toCell(r.y1), iconColour_,
+                   rt::ShortString(1, static_cast<char>(closeIcon)));
+}
+
+// The screen's writes run on into the next row at a row's end, so a window that reaches
+// beyond the display is drawn on a screen of its own size and only its cells that lie on the
+// display are copied there.
+void Window::drawClippedFrame(const CellArea& r) const {
+    const CellArea visible = intersect(r, displayArea());
+    if (visible.empty())
+        return;
+    const auto width = toCell(std::min(r.width(), 255));
+    const auto height = toCell(std::min(r.height(), 255));
+    Screen scratch;
+    scratch.create();
+    scratch.open(width, height, bodyColour_);
+    drawFrameOn(scratch, {1, 1, width, height});
+    const MouseHidden hidden;
+    copyCells({scratch.cells(), {r.x1, r.y1, r.x1 + width - 1, r.y1 + height - 1}}, displayBlock(),
+              visible);
+    scratch.done();
+}
+
+// Clipped to the display on the right and below, so that texts written into a window that
+// reaches beyond it are cut at the display's edge instead of running on into the next row.
 void Window::useInterior() {
-    screen->setWindow(toCell(x1_ + 1), toCell(y1_ + 1), toCell(x2_ - 1), toCell(y2_ - 1));
+    const int right = std::min(x2_ - 1, int{screen->width()});
+    const int bottom = std::min(y2_ - 1, int{screen->depth()});
+    screen->setWindow(toCell(x1_ + 1), toCell(y1_ + 1), toCell(right), toCell(bottom));
 }
 
 void Window::remove() {

@@ -7,6 +7,8 @@
 
 namespace tui {
 
+class Screen;
+
 // A framed rectangle of the display with a close icon in its top border. Drawing it saves
 // everything it is about to cover (the cells under it and its shadow, the text cursor's place
 // and shape, the display's writing window); removing it puts all of that back, so a window
@@ -62,6 +64,9 @@ class Window {
     // Shadow, frame, body and close icon; then the interior becomes the writing window.
     void drawDecoration();
     void useInterior();
+    // Frame, body and close icon of a window at r on a screen.
+    void drawFrameOn(Screen& target, const CellArea& r) const;
+    void drawClippedFrame(const CellArea& r) const;
     CellBlock savedBlock() const { return {savedBackground_, outerArea()}; }
     // The rectangle in the display's unsigned cells, edges off the top or left as cell 0.
     CellRect box() const;
