@@ -1,6 +1,7 @@
 #include "viewer/document_view.h"
 
 #include "runtime/console.h"
+#include "runtime/heap.h"
 #include "tui/input/key_input.h"
 #include "tui/list/string_list_browser.h"
 #include "tui/look/display_info.h"
@@ -31,6 +32,31 @@ void placeWindow(tui::ScrollWindow& window) {
         window.setColours(colourBorder, colourBody, colourTitle, colourIcons);
 }
 
+// A document too big for memory fills it to its last bytes: the loader stops at the first line
+// that finds no room. The window would then find none for itself and the cells it covers, and
+// the program would end with the window's error instead of showing what was loaded; so their
+// room is kept free while the document loads.
+class WindowRoom {
+  public:
+    static constexpr uint32_t size =
+        sizeof(tui::ScrollWindow) + uint32_t{screenColumns} * (windowBottom - windowTop + 1) * 2;
+    WindowRoom() : block_(rt::maxAvail() >= size ? rt::getMem(size) : nullptr) {}
+    ~WindowRoom() {
+        if (block_ != nullptr)
+            rt::freeMem(block_, size);
+    }
+    WindowRoom(const WindowRoom&) = delete;
+    WindowRoom& operator=(const WindowRoom&) = delete;
+
+  private:
+    void* block_;
+};
+
+void loadLeavingRoomForTheWindow(const rt::ShortString& name) {
+    const WindowRoom room;
+    loadDocument(name, documentLines);
+}
+
 }  // namespace
 
 void drawViewerScreen(const rt::ShortString& name) {
@@ -52,7 +78,7 @@ void viewDocument(const rt::ShortString& name) {
     tui::keyInput->setFastRepeat();
     tui::shadowStyle->setSize(0, 0);
     drawViewerScreen(name);
-    loadDocument(name, documentLines);
+    loadLeavingRoomForTheWindow(name);
 
     tui::StringListBrowser browser;
     browser.init();
