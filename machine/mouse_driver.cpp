@@ -183,16 +183,21 @@ class StandardMouseDriver : public MouseDriver {
         }
     }
 
-    // A program that asks again without having waited since, and finds nothing changed, is
-    // polling for the user (a drag that ends when the button goes up). On the PC the mouse's
-    // interrupts would change the answer meanwhile; here time passes, and input comes, only
-    // while the program waits, so such a poll lets the machine idle as an empty key test does.
-    // A program that waits between its questions (a held button's repeat) is not slowed.
+    // A program that asks the same question over and over without waiting, and finds nothing
+    // changed, is polling for the user (a drag that ends when the button goes up). On the PC
+    // the mouse's interrupts would change the answer meanwhile; here time passes, and input
+    // comes, only while the program waits, so such a poll lets the machine idle as an empty key
+    // test does. Asking a few times in a row is no poll: a screen module asks where the pointer
+    // is before every write, and a redraw must not sleep; nor is a program slowed that waits
+    // between its questions (a held button's repeat).
     void reportStatus(Registers& r) {
-        const Status now{buttonState_, x_, y_, m_.waitCount()};
-        if (now == lastStatus_)
+        const bool programWaited = m_.waitCount() != waitsAfterLastAnswer_;
+        if (!programWaited && unchangedAnswers_ >= pollingAnswers)
             m_.idle();
-        lastStatus_ = {buttonState_, x_, y_, m_.waitCount()};
+        const Answer answer{buttonState_, x_, y_};
+        unchangedAnswers_ = !programWaited && answer == lastAnswer_ ? unchangedAnswers_ + 1 : 0;
+        lastAnswer_ = answer;
+        waitsAfterLastAnswer_ = m_.waitCount();
         r.bx = buttonState_;
         r.cx = x_;
         r.dx = y_;
@@ -247,14 +252,18 @@ class StandardMouseDriver : public MouseDriver {
     uint8_t buttonCount_;
     int counter_ = -1;  // 0: shown; below 0: hidden that many times over
     uint8_t buttonState_ = 0;
-    // The last status answer and the program's wait count when it was given.
-    struct Status {
+    // The last status answer, the program's wait count after it, and how many answers in a
+    // row were the same with no wait of the program between them.
+    struct Answer {
         uint8_t buttons;
         uint16_t x, y;
-        uint64_t waits;
-        friend bool operator==(const Status&, const Status&) = default;
+        friend bool operator==(const Answer&, const Answer&) = default;
     };
-    Status lastStatus_{0xFF, 0, 0, 0};  // no answer given yet
+    Answer lastAnswer_{0xFF, 0, 0};  // no answer given yet
+    uint64_t waitsAfterLastAnswer_ = 0;
+    uint32_t unchangedAnswers_ = 0;
+    // Far more questions in a row than any redraw asks, and still well under a millisecond.
+    static constexpr uint32_t pollingAnswers = 1000;
     std::array<ButtonRecord, 3> records_{};
     uint16_t x_ = 0, y_ = 0;
     uint16_t minX_ = 0, maxX_ = 0, minY_ = 0, maxY_ = 0;

@@ -266,17 +266,24 @@ TEST(MouseDriver, AfterAModeSetTheCursorSavesTheNewCell) {
 
 TEST(MouseDriver, AStatusPollThatFindsNothingNewLetsTimePass) {
     // A loop that asks for the status until the left button goes up sees the release that the
-    // script brings 50 ms later; a program that waits between its questions is not slowed.
+    // script brings 50 ms later; a redraw's questions and a program that waits between its
+    // questions are not slowed.
     TestMachine tm(withMouse(MouseKind::ThreeButtons));
     tm.script().mouseButtons(0, 1).mouseButtons(50, 0);
     const int code = tm.run([&] {
         int polls = 0;
-        while ((call33(tm, 0x0003).bx & 1) == 0 && polls < 1000)
+        while ((call33(tm, 0x0003).bx & 1) == 0 && polls < 100'000)
             ++polls;
-        while ((call33(tm, 0x0003).bx & 1) != 0 && polls < 1000)
+        while ((call33(tm, 0x0003).bx & 1) != 0 && polls < 100'000)
             ++polls;
-        EXPECT_LT(polls, 1000);
+        EXPECT_LT(polls, 100'000);
         EXPECT_GE(tm->clock().elapsedUs(), 50'000u);
+
+        // A screen module's questions before each write of a redraw: no time passes.
+        const uint64_t redrawStart = tm->clock().elapsedUs();
+        for (int i = 0; i < 200; ++i)
+            (void)call33(tm, 0x0003);
+        EXPECT_EQ(tm->clock().elapsedUs(), redrawStart);
 
         const uint64_t before = tm->clock().elapsedUs();
         for (int i = 0; i < 10; ++i) {
