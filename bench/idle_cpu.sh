@@ -1,28 +1,27 @@
 #!/usr/bin/env bash
 # CPU that docview uses while it waits for the user, in a real terminal (tmux): once in the
-# document view (a polling loop that keeps the status clock current) and once on the closing
-# screen (a blocking key read). Goal: under 1% of one core each.
+# document view (a polling loop that keeps the status clock current), over 10 s, goal at most
+# 0.5% of one core; and once on the closing screen (a blocking key read), over 5 s, goal under
+# 1%.
 # Usage: bench/idle_cpu.sh BUILD_DIR
 set -euo pipefail
 
 docview=$(realpath "${1:?usage: idle_cpu.sh BUILD_DIR}")/docview
-seconds=5
-goal=1.0
 source "$(dirname "$0")/../tests/support/tmux_session.sh"
 
 # utime + stime of a process, in clock ticks.
 cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
 
 measure() {
-    local what=$1 pid=$2 before after percent
+    local what=$1 pid=$2 seconds=$3 goal=$4 before after percent
     before=$(cpu_ticks "$pid")
     sleep "$seconds"
     after=$(cpu_ticks "$pid")
     percent=$(awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" -v s="$seconds" \
         'BEGIN { printf "%.2f", 100 * t / hz / s }')
     local verdict=ok
-    awk -v p="$percent" -v g="$goal" 'BEGIN { exit !(p < g) }' || verdict="OVER GOAL"
-    echo "idle CPU, $what: $percent% of one core over ${seconds} s (goal < $goal%): $verdict"
+    awk -v p="$percent" -v g="$goal" 'BEGIN { exit !(p <= g) }' || verdict="OVER GOAL"
+    echo "idle CPU, $what: $percent% of one core over ${seconds} s (goal <= $goal%): $verdict"
     [[ $verdict == ok ]]
 }
 
@@ -41,7 +40,7 @@ status=0
 wait_for 20 view_or_closing_screen || fail "docview showed neither its view nor the closing screen"
 if pane_shows "Line 1 of the benchmark document."; then
     sleep 2 # the fade-in
-    measure "document view waiting for a key" "$pid" || status=1
+    measure "document view waiting for a key, clock running" "$pid" 10 0.5 || status=1
     tmx send-keys -t "$session" Escape
 else
     echo "idle CPU, document view: not measured, docview went on without showing the document"
@@ -50,7 +49,7 @@ fi
 
 wait_for 20 closing_screen_shown || fail "the closing screen did not appear"
 wait_for 20 pane_settled || fail "the closing screen never settled"
-measure "closing screen waiting for a key" "$pid" || status=1
+measure "closing screen waiting for a key" "$pid" 5 0.99 || status=1
 
 tmx send-keys -t "$session" x
 exit $status

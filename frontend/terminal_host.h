@@ -36,7 +36,11 @@ struct TerminalHostOptions {
 class TerminalHost : public machine::Host {
   public:
     static constexpr uint64_t frameUs = 1'000'000 / 60;
-    static constexpr uint64_t idleUs = 8'000;
+    // An empty poll for input sleeps until input comes or this long: input ends the sleep at
+    // once, so only a program that polls for the time (a clock on the screen) sees the
+    // difference, and 20 passes a second keep a clock of seconds current, at a fraction of the
+    // wake-ups a shorter sleep costs.
+    static constexpr uint64_t idleUs = 50'000;
     static constexpr uint64_t keyWaitUs = 200'000;
     // Ctrl+C at the size notice ends the program with the code shells give a program that
     // Ctrl+C stopped.

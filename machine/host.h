@@ -12,8 +12,9 @@ class Host {
     virtual ~Host() = default;
     // The program waits `us` microseconds (a delay). Time passes; input may arrive.
     virtual void delay(Machine& m, uint64_t us) = 0;
-    // The program polled for input and found none. Let a little time pass (a few ms at
-    // most), taking input, so that polling loops neither spin nor starve.
+    // The program polled for input and found none. Let a little time pass, returning as soon
+    // as input comes (and at most a few hundredths of a second later otherwise), so that
+    // polling loops neither spin nor starve.
     virtual void idle(Machine& m) = 0;
     // The program blocks until a key is in the keyboard buffer.
     virtual void waitForKey(Machine& m) = 0;
