@@ -305,3 +305,42 @@ TEST(WindowMove, ADragOnTheTopBorderMovesTheWindowWithItsShadow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WindowMove, ADragInsideABoundaryOfTheWindowsOwnSizeMovesNothingButRunsToTheRelease) {
+    TestMachine tm(withMouse(MouseKind::ThreeButtons));
+    fillPattern(tm);
+    tm.script()
+        .mouseMoveAt(0, 19, 1)
+        .mouseButtonsAt(0, 1)
+        .mouseMoveAt(50, 40, 10)
+        .mouseButtonsAt(300, 0);
+    InputCode code = clickLeft;
+    std::vector<uint8_t> before, after;
+    tm.run([&] {
+        startWindowToolkit();
+        shadowStyle->setSize(0, 0);
+        rt::delay(10);
+        ScrollWindow w;
+        w.init();
+        w.setPosition(1, 2, 80, 24, 1);
+        w.setBoundary(1, 2, 80, 24);
+        w.draw();
+        mouse->hideCursor();
+        before = textPage(tm);
+        mouse->showCursor();
+        uint8_t column = 20, row = 2;
+        w.handleEvent(code, column, row);
+        EXPECT_GE(tm->clock().elapsedUs() / 1000, 300u);
+        const CellArea r = w.rectangle();
+        EXPECT_EQ(r.x1, 1);
+        EXPECT_EQ(r.y1, 2);
+        mouse->hideCursor();
+        after = textPage(tm);
+    });
+    EXPECT_EQ(code, winMoved);
+    EXPECT_EQ(after, before);
+}
+
+}  // namespace
