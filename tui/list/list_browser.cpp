@@ -2,13 +2,12 @@
 
 #include <new>
 
-#include "runtime/console.h"
 #include "runtime/heap.h"
-#include "runtime/system.h"
 #include "tui/input/key_input.h"
 #include "tui/input/mouse.h"
 #include "tui/look/display_info.h"
 #include "tui/look/look_defaults.h"
+#include "tui/look/module_error.h"
 #include "tui/screen/screen.h"
 #include "tui/text/string_utils.h"
 #include "tui/window/scroll_window.h"
@@ -17,7 +16,6 @@ namespace tui {
 
 namespace {
 constexpr uint8_t noListError = 1;
-constexpr uint8_t failureExitCode = 1;
 // Where End needs the extent of an empty list's widest line.
 constexpr int32_t unknownWidth = 255;
 // Frame styles without the usual one-cell frame.
@@ -25,10 +23,9 @@ constexpr uint8_t noFrame = 0, titleBarFrame = 6;
 }  // namespace
 
 void reportListError(uint8_t code) {
-    rt::write("vozUVOZ error: ");
-    rt::writeLn(code == noListError ? "A list Must be assigned before calling SHOW or GO"
-                                    : "Unknown Error");
-    rt::halt(failureExitCode);
+    reportModuleError("vozUVOZ error: ", code == noListError
+                                             ? "A list Must be assigned before calling SHOW or GO"
+                                             : "Unknown Error");
 }
 
 void ListBrowser::init() {

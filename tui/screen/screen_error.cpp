@@ -1,13 +1,8 @@
 #include "tui/screen/screen_error.h"
 
-#include "runtime/console.h"
-#include "runtime/system.h"
+#include "tui/look/module_error.h"
 
 namespace tui {
-
-namespace {
-constexpr uint8_t failureExitCode = 1;
-}  // namespace
 
 const char* screenErrorMessage(uint8_t code) {
     switch (code) {
@@ -23,9 +18,7 @@ const char* screenErrorMessage(uint8_t code) {
 }
 
 void screenError(uint8_t code) {
-    rt::write("dovADER error: ");
-    rt::writeLn(screenErrorMessage(code));
-    rt::halt(failureExitCode);
+    reportModuleError("dovADER error: ", screenErrorMessage(code));
 }
 
 }  // namespace tui

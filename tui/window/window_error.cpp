@@ -1,13 +1,8 @@
 #include "tui/window/window_error.h"
 
-#include "runtime/console.h"
-#include "runtime/system.h"
+#include "tui/look/module_error.h"
 
 namespace tui {
-
-namespace {
-constexpr uint8_t failureExitCode = 1;
-}  // namespace
 
 const char* windowErrorMessage(uint8_t code) {
     switch (code) {
@@ -23,9 +18,7 @@ const char* windowErrorMessage(uint8_t code) {
 }
 
 void windowError(uint8_t code) {
-    rt::write("ZidIDI error: ");
-    rt::writeLn(windowErrorMessage(code));
-    rt::halt(failureExitCode);
+    reportModuleError("ZidIDI error: ", windowErrorMessage(code));
 }
 
 }  // namespace tui
