@@ -1,4 +1,5 @@
 #include "tui/look/module_error.h"
+
 #include <cstdint>
 
 #include "runtime/console.h"
