@@ -23,8 +23,4 @@ rt::ShortString StringListBrowser::lineText(int32_t index, int32_t first, int32_
     return list->nodeText(node, first, last);
 }
 
-void StringListBrowser::done() {
-    ListBrowser::done();
-}
-
 }  // namespace tui

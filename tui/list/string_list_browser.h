@@ -18,7 +18,6 @@ class StringListBrowser : public ListBrowser {
     // Lines outside 1 to the list's count are empty. Each line found becomes the list's
     // current node, so the next, nearby line is one step away.
     rt::ShortString lineText(int32_t index, int32_t first, int32_t last) override;
-    void done() override;
 
   private:
     StringList* list;
