@@ -43,6 +43,15 @@ bool dosService(Machine& m, Registers& r) {
             r.setDl(d.hundredths);
             return true;
         }
+        case 0x25:  // set interrupt vector AL to DS:DX
+            m.setVector(r.al(), r.ds, r.dx);
+            return true;
+        case 0x35: {  // get interrupt vector AL into ES:BX
+            const uint32_t at = r.al() * 4u;
+            r.bx = m.peek16(at);
+            r.es = m.peek16(at + 2);
+            return true;
+        }
         case 0x30:  // DOS version 5.0
             r.ax = 0x0005;
             r.bx = 0;

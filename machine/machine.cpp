@@ -100,6 +100,13 @@ bool Machine::toRealAddress(const void* p, uint16_t& segment, uint16_t& offset) 
 
 void Machine::interrupt(uint8_t vector, Registers& r) {
     sync();
+    const uint32_t target = peek32(vector * 4u);
+    for (const auto& [address, routine] : programRoutines_) {
+        if (address == target) {
+            routine(r);
+            return;
+        }
+    }
     auto& chain = interrupts_[vector];
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         if ((*it)(r))
@@ -110,6 +117,17 @@ void Machine::interrupt(uint8_t vector, Registers& r) {
 
 void Machine::hookInterrupt(uint8_t vector, InterruptHandler handler) {
     interrupts_[vector].push_back(std::move(handler));
+}
+
+void Machine::defineProgramRoutine(uint16_t segment, uint16_t offset, ProgramRoutine routine) {
+    const uint32_t address = static_cast<uint32_t>(segment) << 16 | offset;
+    for (auto& entry : programRoutines_) {
+        if (entry.first == address) {
+            entry.second = std::move(routine);
+            return;
+        }
+    }
+    programRoutines_.emplace_back(address, std::move(routine));
 }
 
 void Machine::setVector(uint8_t vector, uint16_t segment, uint16_t offset) {

@@ -30,6 +30,9 @@ struct InputExhausted {
 // installed before it (so a resident program can hook a BIOS service, as on the real machine).
 using InterruptHandler = std::function<bool(Registers&)>;
 
+// Code of the program that a vector points at: it handles the interrupt wholly.
+using ProgramRoutine = std::function<void(Registers&)>;
+
 struct PortHandlers {
     std::function<uint8_t()> in;
     std::function<void(uint8_t)> out;
@@ -87,6 +90,10 @@ class Machine {
     void hookInterrupt(uint8_t vector, InterruptHandler handler);
     // Sets the vector in the interrupt table (what a program sees at 0000:vector*4).
     void setVector(uint8_t vector, uint16_t segment, uint16_t offset);
+    // The program's own code at segment:offset: a vector that points there (set through DOS
+    // 25h, as programs install their handlers) sends its interrupts to this routine instead
+    // of the machine's services; a vector put back sends them to the services again.
+    void defineProgramRoutine(uint16_t segment, uint16_t offset, ProgramRoutine routine);
 
     // Ports.
     uint8_t in(uint16_t port);
@@ -140,6 +147,7 @@ class Machine {
     VideoState video_;
     std::unique_ptr<MouseDriver> mouse_;
     std::vector<std::vector<InterruptHandler>> interrupts_;
+    std::vector<std::pair<uint32_t, ProgramRoutine>> programRoutines_;  // by far address
     std::vector<PortHandlers> ports_;
     std::vector<std::shared_ptr<void>> devices_;
     std::vector<std::function<void()>> syncHooks_;

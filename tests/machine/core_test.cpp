@@ -140,3 +140,36 @@ TEST(MachineCore, ScriptedEventsArriveInTimeOrderWhateverOrderTheyWereGiven) {
     EXPECT_EQ(typed, "abBc");
     EXPECT_EQ(tm->clock().elapsedUs(), 300'000u);
 }
+
+TEST(ProgramRoutines, AVectorSetToTheProgramsCodeSendsItsInterruptsThere) {
+    testing_support::TestMachine tm;
+    machine::Machine& m = tm.machine();
+    int calls = 0;
+    m.defineProgramRoutine(0x1234, 0x0010, [&calls](machine::Registers& r) {
+        ++calls;
+        r.setAl(3);
+    });
+    // DOS 35h gives the vector as it stands, 25h sets it.
+    const machine::Registers before = testing_support::callInterrupt(m, 0x21, 0x3524);
+    machine::Registers set;
+    set.ax = 0x2524;
+    set.ds = 0x1234;
+    set.dx = 0x0010;
+    m.interrupt(0x21, set);
+    const machine::Registers now = testing_support::callInterrupt(m, 0x21, 0x3524);
+    EXPECT_EQ(now.es, 0x1234);
+    EXPECT_EQ(now.bx, 0x0010);
+
+    machine::Registers r = testing_support::callInterrupt(m, 0x24, 0x0000);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(r.al(), 3);
+
+    // Put back, the vector reaches the machine's own services again.
+    set.ds = before.es;
+    set.dx = before.bx;
+    m.interrupt(0x21, set);
+    r = testing_support::callInterrupt(m, 0x24, 0x0000);
+    EXPECT_EQ(calls, 1);
+    const machine::Registers key = testing_support::callInterrupt(m, 0x21, 0x3000);
+    EXPECT_EQ(key.ax, 0x0005);  // DOS itself still answers
+}
