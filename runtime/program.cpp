@@ -3,6 +3,7 @@
 #include "machine/machine.h"
 #include "runtime/console.h"
 #include "runtime/heap.h"
+#include "runtime/runtime_handlers.h"
 #include "runtime/text_file.h"
 
 namespace rt {
@@ -10,6 +11,7 @@ namespace rt {
 void runtimeStart() {
     heapReset(machine::Machine::current().config().memoryLimit);
     consoleStart();
+    installRuntimeHandlers();
     setIoChecks(true);
     (void)ioResult();  // nothing left over from a program that ran before on this process
 }

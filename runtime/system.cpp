@@ -1,6 +1,7 @@
 #include "runtime/system.h"
 
 #include "machine/machine.h"
+#include "runtime/runtime_handlers.h"
 
 namespace rt {
 
@@ -24,7 +25,12 @@ bool realAddress(const void* p, uint16_t& segment, uint16_t& offset) {
     return machine::Machine::current().toRealAddress(p, segment, offset);
 }
 
+void placeRoutine(uint16_t segment, uint16_t offset, InterruptRoutine routine) {
+    machine::Machine::current().defineProgramRoutine(segment, offset, routine);
+}
+
 void halt(uint8_t exitCode) {
+    restoreRuntimeHandlers();
     Registers r;
     r.ax = static_cast<uint16_t>(0x4C00 | exitCode);
     intr(0x21, r);

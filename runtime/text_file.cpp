@@ -4,6 +4,7 @@
 
 #include "runtime/dos.h"
 #include "runtime/run_error.h"
+#include "runtime/runtime_handlers.h"
 #include "runtime/system.h"
 
 namespace rt {
@@ -32,8 +33,8 @@ uint16_t dosCall(uint16_t ax, uint16_t bx, uint16_t cx, Registers& r) {
 }
 
 bool isDevice(uint16_t handle) {
-    Registers r;
-    return dosCall(0x4400, handle, 0, r) == 0 && (r.dx & 0x80) != 0;
+    uint16_t info = 0;
+    return getDeviceInfo(handle, info) == 0 && (info & deviceInfoIsDevice) != 0;
 }
 
 }  // namespace
@@ -55,6 +56,9 @@ TextFile::~TextFile() = default;
 void TextFile::check(uint16_t error) {
     if (error == 0)
         return;
+    // The run-time's critical-error handler failed the call; the report names the fault.
+    if (error == failedOnCriticalError)
+        error = static_cast<uint16_t>(criticalErrorBase + takeCriticalError());
     if (ioChecks)
         runErrorAt(static_cast<uint8_t>(error), caller_);
     pendingError = error;
