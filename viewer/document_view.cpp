@@ -9,7 +9,9 @@
 #include "tui/screen/shadow_style.h"
 #include "tui/window/scroll_window.h"
 #include "viewer/document_loader.h"
+#include "viewer/document_printing.h"
 #include "viewer/fades.h"
+#include "viewer/print_key.h"
 #include "viewer/status_clock.h"
 #include "viewer/viewer_layout.h"
 
@@ -73,12 +75,14 @@ void viewDocument(const rt::ShortString& name) {
     if (name.empty() || !fileExists(name))
         return;
     documentName = name;
+    resetPrintCounters();
     resetStatusClock();
     tui::keyInput->setIdleHook(statusClock);
     tui::keyInput->setFastRepeat();
     tui::shadowStyle->setSize(0, 0);
     drawViewerScreen(name);
     loadLeavingRoomForTheWindow(name);
+    tui::keyInput->setKeyHook(printKeyHook);
 
     tui::StringListBrowser browser;
     browser.init();

@@ -7,10 +7,12 @@
 #include "tui/look/look_defaults.h"
 #include "tui/screen/screen_start.h"
 #include "tui/text/date_time.h"
+#include "viewer/printer_device.h"
 
 namespace viewer {
 
 void startModules() {
+    openPrinterDevice();
     tui::startDisplayInfo();
     tui::startLookDefaults();
     tui::startCaseConverter();
