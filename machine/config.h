@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace machine {
@@ -22,6 +23,29 @@ enum class MouseKind : uint8_t { None, TwoButtons, ThreeButtons };
 // What the interrupt 33h vector holds when no mouse driver is installed.
 enum class NoDriverVector : uint8_t { Nil, IretStub };
 
+// What the printer on the first parallel port is doing when the machine starts.
+enum class PrinterState : uint8_t {
+    Ready,       // on line with paper: takes every byte
+    OffLine,     // switched off line, or off: not ready
+    OutOfPaper,  // takes nothing until paper is loaded
+    Busy,        // stays busy: every byte times out in the BIOS
+    Error,       // on line but signalling a fault of its own (a jam): every byte is a write fault
+};
+
+// The printer on LPT1 and where its bytes go on the host.
+struct PrinterConfig {
+    PrinterState state = PrinterState::Ready;
+    // Empty: the bytes are kept in memory (Printer::output). "|COMMAND": each printout is piped
+    // to COMMAND, run by /bin/sh. Anything else is a host path: a file the bytes are appended
+    // to, or a device file they are written to.
+    std::string target;
+    // Faults that strike mid-print: after this many bytes (counted from the machine's start)
+    // the paper runs out, or the printer signals a fault. Either stays until it is cleared
+    // (Printer::setState), as on a real printer that needs a hand.
+    std::optional<uint64_t> paperRunsOutAfter;
+    std::optional<uint64_t> errorAfter;
+};
+
 struct DateTime {
     uint16_t year = 2026;
     uint8_t month = 12, day = 22;
@@ -43,8 +67,7 @@ struct MachineConfig {
     NoDriverVector noDriverVector = NoDriverVector::Nil;
     bool desqview = false;
 
-    uint8_t printerStatus = 0x90;  // BIOS 17h status byte of LPT1: selected, not busy
-    std::string printerFile;       // where LPT1 output goes on the host; empty: kept in memory
+    PrinterConfig printer;
 
     std::string currentDirectory;  // host directory behind DOS's current directory; empty: cwd
 };

@@ -1,5 +1,3 @@
-#include "machine/dos_files.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +6,6 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +13,7 @@
 #include <vector>
 
 #include "machine/machine.h"
+#include "machine/printer.h"
 #include "machine/teletype.h"
 
 namespace machine {
@@ -184,7 +182,6 @@ class DosFiles {
     DosFiles& operator=(const DosFiles&) = delete;
 
     bool service(Registers& r);
-    const std::string& printerText() const { return printer_; }
 
   private:
     static constexpr size_t handleCount = 20;
@@ -209,8 +206,6 @@ class DosFiles {
 
     uint16_t readConsole(uint8_t* to, uint16_t count, bool raw);
     uint16_t writeDevice(Handle& h, const uint8_t* from, uint16_t count);
-    // The bytes that reached the printer.
-    uint16_t toPrinter(const uint8_t* from, uint16_t count);
 
     static void fail(Registers& r, uint16_t error) {
         r.ax = error;
@@ -220,14 +215,8 @@ class DosFiles {
 
     Machine& m_;
     std::array<Handle, handleCount> handles_{};
-    std::string printer_;
     std::string consoleLine_;  // what a cooked console read typed ahead of the caller
 };
-
-std::map<const Machine*, DosFiles*>& registry() {
-    static std::map<const Machine*, DosFiles*> machines;
-    return machines;
-}
 
 DosFiles::DosFiles(Machine& m) : m_(m) {
     // The standard handles, as DOS passes them to every program.
@@ -237,14 +226,12 @@ DosFiles::DosFiles(Machine& m) : m_(m) {
         handles_[i].device = standard[i];
         handles_[i].access = standard[i] == Device::Printer ? writeOnly : readWrite;
     }
-    registry()[&m] = this;
 }
 
 DosFiles::~DosFiles() {
     for (Handle& h : handles_)
         if (h.open && h.fd >= 0)
             ::close(h.fd);
-    registry().erase(&m_);
 }
 
 bool DosFiles::service(Registers& r) {
@@ -384,6 +371,9 @@ void DosFiles::close(Registers& r) {
         return fail(r, invalidHandle);
     if (h->fd >= 0)
         ::close(h->fd);
+    // Closing the printer is how a program says its printout is done.
+    if (h->device == Device::Printer)
+        m_.printer().endPrintout();
     *h = Handle{};
     succeed(r);
 }
@@ -591,7 +581,8 @@ uint16_t DosFiles::writeDevice(Handle& h, const uint8_t* from, uint16_t count) {
                 teletype(m_, from[i]);
             break;
         case Device::Printer:
-            return toPrinter(from, n);
+            // What the printer refuses is a short count.
+            return static_cast<uint16_t>(m_.printer().print(from, n).taken);
         case Device::Nul:
         case Device::Aux:
         case Device::File:
@@ -600,36 +591,7 @@ uint16_t DosFiles::writeDevice(Handle& h, const uint8_t* from, uint16_t count) {
     return n;
 }
 
-uint16_t DosFiles::toPrinter(const uint8_t* from, uint16_t count) {
-    const std::string& file = m_.config().printerFile;
-    if (file.empty()) {
-        printer_.append(reinterpret_cast<const char*>(from), count);
-        return count;
-    }
-    // A printer file that cannot be written is paper that takes nothing: a short count.
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return 0;
-    uint16_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(fd, from + done, count - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done = static_cast<uint16_t>(done + n);
-    }
-    ::close(fd);
-    return done;
-}
-
 }  // namespace
-
-const std::string& printerOutput(Machine& m) {
-    static const std::string nothing;
-    const auto it = registry().find(&m);
-    return it == registry().end() ? nothing : it->second->printerText();
-}
 
 // The DOS file services: handles on host files and the character devices.
 void installDosFiles(Machine& m) {

@@ -4,6 +4,7 @@
 
 #include "machine/headless_host.h"
 #include "machine/host.h"
+#include "machine/printer.h"
 
 namespace machine {
 
@@ -27,6 +28,7 @@ Machine::Machine(const MachineConfig& config, Host* host)
       host_(host),
       memory_(memorySize, 0),
       clock_(config.virtualClock, config.start),
+      printer_(std::make_unique<Printer>(clock_, config.printer)),
       interrupts_(256),
       ports_(65536) {
     if (host_ == nullptr)
@@ -64,7 +66,11 @@ int Machine::run(const std::function<void()>& program) {
         program();
     } catch (const ProgramExit& e) {
         code = e.code;
+    } catch (...) {
+        printer_->endPrintout();
+        throw;
     }
+    printer_->endPrintout();
     host_->programEnded(*this, code);
     return code;
 }
@@ -203,9 +209,12 @@ void Machine::idle() {
 void Machine::waitForKey() {
     ++waits_;
     sync();
-    while (keyboard_.empty())
+    // Time-driven state stays current through a long wait (a printout ends while the program
+    // waits for a key).
+    while (keyboard_.empty()) {
         host_->waitForKey(*this);
-    sync();
+        sync();
+    }
 }
 
 std::string Machine::hostPath(const std::string& dosName) const {

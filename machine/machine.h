@@ -15,6 +15,7 @@
 namespace machine {
 
 class Host;
+class Printer;
 
 // DOS function 4Ch (or a run-time error) ends the program: this unwinds to Machine::run.
 struct ProgramExit {
@@ -65,7 +66,7 @@ class Machine {
     // for a machine (the run-time console's) can see that it belongs to another one.
     uint64_t serial() const { return serial_; }
 
-    // Runs a program to its end and returns its exit code.
+    // Runs a program to its end and returns its exit code. Its printout ends with it.
     int run(const std::function<void()>& program);
     // Ends the running program (DOS 4Ch).
     [[noreturn]] void exitProgram(int code);
@@ -107,6 +108,7 @@ class Machine {
     const VideoState& video() const { return video_; }
     MouseDriver* mouse() { return mouse_.get(); }
     void setMouseDriver(std::unique_ptr<MouseDriver> driver) { mouse_ = std::move(driver); }
+    Printer& printer() { return *printer_; }  // on LPT1
     Host* host() { return host_; }
     void setHost(Host* host) { host_ = host; }
 
@@ -146,6 +148,7 @@ class Machine {
     Keyboard keyboard_;
     VideoState video_;
     std::unique_ptr<MouseDriver> mouse_;
+    std::unique_ptr<Printer> printer_;
     std::vector<std::vector<InterruptHandler>> interrupts_;
     std::vector<std::pair<uint32_t, ProgramRoutine>> programRoutines_;  // by far address
     std::vector<PortHandlers> ports_;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "machine/dos_files.h"
+#include "machine/printer.h"
 #include "runtime/dos.h"
 #include "runtime/system.h"
 #include "tests/runtime/temp_directory.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/dos_files.h"
+#include "machine/printer.h"
 #include "runtime/console.h"
 #include "runtime/program.h"
 #include "runtime/run_error.h"
@@ -343,7 +343,7 @@ TEST_F(TextFiles, ACookedPrinterStopsAtCtrlZAndTheWriteFails) {
 
 TEST_F(TextFiles, ThePrinterFileOfTheConfigurationGetsTheOutput) {
     auto config = configFor(dir_);
-    config.printerFile = dir_.file("printer.out");
+    config.printer.target = dir_.file("printer.out");
     TestMachine tm(config);
     tm.run([] {
         rt::runtimeStart();
