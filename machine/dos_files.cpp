@@ -12,8 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/critical_error.h"
 #include "machine/machine.h"
 #include "machine/printer.h"
+#include "machine/printer_driver.h"
 #include "machine/teletype.h"
 
 namespace machine {
@@ -37,7 +39,11 @@ enum DosError : uint16_t {
 
 constexpr uint8_t ctrlZ = 26;
 
-enum class Device : uint8_t { File, Con, Nul, Printer, Aux };
+enum class Device : uint8_t { File, Con, Nul, Prn, Lpt1, Aux };
+
+bool isPrinter(Device d) {
+    return d == Device::Prn || d == Device::Lpt1;
+}
 enum Access : uint8_t { readOnly = 0, writeOnly = 1, readWrite = 2 };
 
 struct Handle {
@@ -69,8 +75,10 @@ Device deviceNamed(const std::string& dosName) {
         return Device::Con;
     if (base == "NUL")
         return Device::Nul;
-    if (base == "PRN" || base == "LPT1")
-        return Device::Printer;
+    if (base == "PRN")
+        return Device::Prn;
+    if (base == "LPT1")
+        return Device::Lpt1;
     if (base == "AUX")
         return Device::Aux;
     return Device::File;
@@ -205,7 +213,7 @@ class DosFiles {
     void openFile(Registers& r, const std::string& path, int flags, mode_t mode, uint8_t access);
 
     uint16_t readConsole(uint8_t* to, uint16_t count, bool raw);
-    uint16_t writeDevice(Handle& h, const uint8_t* from, uint16_t count);
+    DeviceWrite writeDevice(Handle& h, const uint8_t* from, uint16_t count);
 
     static void fail(Registers& r, uint16_t error) {
         r.ax = error;
@@ -220,11 +228,11 @@ class DosFiles {
 
 DosFiles::DosFiles(Machine& m) : m_(m) {
     // The standard handles, as DOS passes them to every program.
-    const Device standard[] = {Device::Con, Device::Con, Device::Con, Device::Aux, Device::Printer};
+    const Device standard[] = {Device::Con, Device::Con, Device::Con, Device::Aux, Device::Prn};
     for (size_t i = 0; i < std::size(standard); ++i) {
         handles_[i].open = true;
         handles_[i].device = standard[i];
-        handles_[i].access = standard[i] == Device::Printer ? writeOnly : readWrite;
+        handles_[i].access = isPrinter(standard[i]) ? writeOnly : readWrite;
     }
 }
 
@@ -372,7 +380,7 @@ void DosFiles::close(Registers& r) {
     if (h->fd >= 0)
         ::close(h->fd);
     // Closing the printer is how a program says its printout is done.
-    if (h->device == Device::Printer)
+    if (isPrinter(h->device))
         m_.printer().endPrintout();
     *h = Handle{};
     succeed(r);
@@ -404,7 +412,8 @@ void DosFiles::read(Registers& r) {
             done = readConsole(to, count, h->raw);
             break;
         case Device::Nul:
-        case Device::Printer:
+        case Device::Prn:
+        case Device::Lpt1:
         case Device::Aux:
             break;  // nothing ever comes from these
     }
@@ -421,7 +430,10 @@ void DosFiles::write(Registers& r) {
     uint16_t count = r.cx;
     const uint8_t* from = buffer(r.ds, r.dx, count);
     if (h->device != Device::File) {
-        r.ax = writeDevice(*h, from, count);
+        const DeviceWrite done = writeDevice(*h, from, count);
+        if (done.failed)
+            return fail(r, failOnCriticalError);
+        r.ax = done.written;
         return succeed(r);
     }
     h->written = true;
@@ -512,7 +524,8 @@ void DosFiles::deviceInformation(Registers& r) {
         case Device::Nul:
             info = 0xC4;
             break;
-        case Device::Printer:
+        case Device::Prn:
+        case Device::Lpt1:
         case Device::Aux:
             info = 0xC0;
             break;
@@ -566,7 +579,7 @@ uint16_t DosFiles::readConsole(uint8_t* to, uint16_t count, bool raw) {
     return n;
 }
 
-uint16_t DosFiles::writeDevice(Handle& h, const uint8_t* from, uint16_t count) {
+DeviceWrite DosFiles::writeDevice(Handle& h, const uint8_t* from, uint16_t count) {
     // A device in cooked mode takes Ctrl+Z as the end of the text; in raw mode every byte
     // goes through.
     uint16_t n = count;
@@ -580,21 +593,23 @@ uint16_t DosFiles::writeDevice(Handle& h, const uint8_t* from, uint16_t count) {
             for (uint16_t i = 0; i < n; ++i)
                 teletype(m_, from[i]);
             break;
-        case Device::Printer:
-            // What the printer refuses is a short count.
-            return static_cast<uint16_t>(m_.printer().print(from, n).taken);
+        case Device::Prn:
+            return writeToPrinter(m_, PrinterDevice::Prn, from, n);
+        case Device::Lpt1:
+            return writeToPrinter(m_, PrinterDevice::Lpt1, from, n);
         case Device::Nul:
         case Device::Aux:
         case Device::File:
             break;
     }
-    return n;
+    return {n, false};
 }
 
 }  // namespace
 
 // The DOS file services: handles on host files and the character devices.
 void installDosFiles(Machine& m) {
+    installPrinterDrivers(m);
     DosFiles& files = m.own(std::make_unique<DosFiles>(m));
     m.hookInterrupt(0x21, [&files](Registers& r) { return files.service(r); });
 }

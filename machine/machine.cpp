@@ -40,6 +40,7 @@ Machine::Machine(const MachineConfig& config, Host* host)
     installKeyboardBios(*this);
     installTimerBios(*this);
     installDos(*this);
+    installErrorPrompt(*this);
     installDosFiles(*this);
     installMouseDriver(*this);
     installPrinter(*this);

@@ -188,6 +188,7 @@ void installDos(Machine& m);           // 21h: console, date and time, exit
 void installDosFiles(Machine& m);      // 21h: files and attributes
 void installMouseDriver(Machine& m);   // 33h
 void installPrinter(Machine& m);       // 17h and LPT1
+void installErrorPrompt(Machine& m);   // 24h: DOS's critical-error prompt
 void installDesqview(Machine& m);      // DESQview, when configured
 
 }  // namespace machine

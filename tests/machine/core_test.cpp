@@ -164,12 +164,15 @@ TEST(ProgramRoutines, AVectorSetToTheProgramsCodeSendsItsInterruptsThere) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(r.al(), 3);
 
-    // Put back, the vector reaches the machine's own services again.
+    // Put back, the vector reaches the machine's own services again: DOS's prompt, which
+    // takes the answer from the keyboard.
     set.ds = before.es;
     set.dx = before.bx;
     m.interrupt(0x21, set);
+    tm.script().key(0, 'r');
     r = testing_support::callInterrupt(m, 0x24, 0x0000);
     EXPECT_EQ(calls, 1);
+    EXPECT_EQ(r.al(), 1);
     const machine::Registers key = testing_support::callInterrupt(m, 0x21, 0x3000);
     EXPECT_EQ(key.ax, 0x0005);  // DOS itself still answers
 }
