@@ -14,10 +14,12 @@
 namespace {
 
 // The PC docview was made for: VGA colour, text mode 3 with 25 rows, a three-button mouse,
-// the real clock; DOS's current directory is the process's.
+// the real clock; DOS's current directory is the process's. Its printer writes into LPT1.PRN
+// there, where printed pages can be read or sent on.
 app::HostCommandLine docviewCommandLine() {
     machine::MachineConfig pc;
     pc.mouse = machine::MouseKind::ThreeButtons;
+    pc.printer.target = "LPT1.PRN";
     return {"docview", "docview 0.1", app::allAdapters, app::allMice, pc};
 }
 

@@ -120,8 +120,21 @@ std::optional<std::string> choose(std::span<const Choice<T>> choices, std::strin
            namesOf(choices);
 }
 
+// Any host path or command will do: one that cannot be opened or run shows as a printer that
+// is not ready, as it would on the PC, and not as a command line refused.
+std::optional<std::string> choosePrinter(std::string_view value, std::string& target) {
+    if (value.empty())
+        return "option '--printer' needs a file, a device or '|COMMAND'";
+    if (value.starts_with('|') && value.find_first_not_of(" \t", 1) == std::string_view::npos)
+        return "option '--printer' needs a command after '|'";
+    target = value;
+    return std::nullopt;
+}
+
 std::optional<std::string> applyOption(const HostCommandLine& host, std::string_view option,
                                        std::string_view value, machine::MachineConfig& config) {
+    if (option == "--printer")
+        return choosePrinter(value, config.printer.target);
     if (option == "--adapter")
         return choose(host.adapters, "adapter", value, config.adapter);
     if (option == "--rows")
@@ -130,7 +143,8 @@ std::optional<std::string> applyOption(const HostCommandLine& host, std::string_
 }
 
 bool takesValue(std::string_view option) {
-    return option == "--adapter" || option == "--rows" || option == "--mouse";
+    return option == "--adapter" || option == "--rows" || option == "--mouse" ||
+           option == "--printer";
 }
 
 // The rows asked for are ones the adapter can show.
@@ -196,6 +210,11 @@ std::string usage(const HostCommandLine& host) {
     u += indent + "43 on " + canShow(43) + "; 50 on " + canShow(50) + "\n";
     u += "  --mouse BUTTONS   mouse buttons (default " + std::string(nameOf(host.mice, d.mouse)) +
          "): " + namesOf(host.mice) + "\n";
+    const std::string printerDefault =
+        d.printer.target.empty() ? std::string("none") : d.printer.target;
+    u += "  --printer TARGET  where printouts go (default " + printerDefault +
+         "): a file, appended to;\n";
+    u += indent + "a device file; or '|COMMAND', which gets each printout\n";
     u += "  --help            show this and end\n";
     u += "  --version         show the version and end\n";
     return u;

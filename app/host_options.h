@@ -10,7 +10,8 @@
 namespace app {
 
 // The command line of a program's host. Its options describe the virtual PC the program runs
-// on, never the program itself: which video adapter, how many text rows, which mouse.
+// on, never the program itself: which video adapter, how many text rows, which mouse, where
+// the printer's pages go.
 
 // One value an option may take, and what it sets.
 template <class T>

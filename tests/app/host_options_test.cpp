@@ -18,6 +18,7 @@ using Action = HostOptions::Action;
 HostCommandLine docviewLike() {
     machine::MachineConfig pc;
     pc.mouse = MouseKind::ThreeButtons;
+    pc.printer.target = "LPT1.PRN";
     return {"docview", "docview 0.1", app::allAdapters, app::allMice, pc};
 }
 
@@ -67,6 +68,29 @@ TEST(HostOptions, BuildThePcTheyName) {
     }
 }
 
+// A file, a device or a command line of the host's: the value is taken whole, spaces, '>' and
+// all, for the shell to read when a printout starts.
+TEST(HostOptions, ThePrinterGoesWhereverTheValueNames) {
+    const struct {
+        std::vector<std::string_view> args;
+        const char* target;
+    } cases[] = {
+        {{}, "LPT1.PRN"},
+        {{"--printer", "pages.txt"}, "pages.txt"},
+        {{"--printer=/dev/usb/lp0"}, "/dev/usb/lp0"},
+        {{"--printer", "|lp -d office"}, "|lp -d office"},
+        {{"--printer=|cat > /tmp/out.txt"}, "|cat > /tmp/out.txt"},
+        {{"--printer", "a=b.prn"}, "a=b.prn"},
+        {{"--printer", "one", "--printer", "two"}, "two"},
+    };
+    for (const auto& c : cases) {
+        const HostOptions o = parse(c.args);
+        ASSERT_EQ(o.action, Action::Run) << joined(c.args) << o.error;
+        EXPECT_EQ(o.config.printer.target, c.target) << joined(c.args);
+        EXPECT_EQ(o.config.printer.state, machine::PrinterState::Ready) << joined(c.args);
+    }
+}
+
 TEST(HostOptions, HelpAndVersionAnswerWhateverFollows) {
     const struct {
         std::vector<std::string_view> args;
@@ -110,6 +134,11 @@ TEST(HostOptions, RefuseWhatTheyCannotMeanAndSayWhy) {
          "mcga cannot show 50 rows; adapters that can: vga, vga-mono"},
         {{"--adapter", "ega", "--rows", "50"},
          "ega cannot show 50 rows; adapters that can: vga, vga-mono"},
+        {{"--printer"}, "option '--printer' needs a value"},
+        {{"--printer", "--rows", "25"}, "option '--printer' needs a value"},
+        {{"--printer="}, "option '--printer' needs a file, a device or '|COMMAND'"},
+        {{"--printer", "|"}, "option '--printer' needs a command after '|'"},
+        {{"--printer=| \t "}, "option '--printer' needs a command after '|'"},
     };
     for (const auto& c : cases) {
         const HostOptions o = parse(c.args);
@@ -200,6 +229,8 @@ TEST(HostOptions, UsageNamesEveryValueAndTheDefaultsWithin80Columns) {
              "  --rows N          text rows (default 25): 25, 43, 50\n"
              "                    43 on ega, ega-mono, vga, vga-mono; 50 on vga, vga-mono\n",
              "  --mouse BUTTONS   mouse buttons (default 3): none, 2, 3\n",
+             "  --printer TARGET  where printouts go (default LPT1.PRN): a file, appended to;\n"
+             "                    a device file; or '|COMMAND', which gets each printout\n",
              "  --help ",
              "  --version ",
          })
