@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "machine/critical_error.h"
 #include "machine/machine.h"
 #include "tests/frontend/emulated_terminal.h"
 #include "tests/support/test_machine.h"
@@ -263,6 +264,33 @@ TEST_F(TerminalHostTest, ProgramEndLeavesTheScreenAndTheCursorOnAFreshLine) {
     EXPECT_EQ(term.cursor().row, 23);
     EXPECT_EQ(term.cursor().col, 0);
     EXPECT_TRUE(term.cursorVisible());
+    EXPECT_TRUE(out.ends_with(frontend::terminalDefaults));
+    EXPECT_NE(pty.modes().c_lflag & ICANON, 0u);
+}
+
+// A printer fault the user answers with Abort at DOS's prompt ends the program as any exit
+// code does: the prompt is in the last screen and the terminal is restored.
+TEST_F(TerminalHostTest, AProgramAbortedAtAPrinterFaultLeavesTheTerminalRestored) {
+    machine::MachineConfig config = testing_support::virtualConfig();
+    config.printer.state = machine::PrinterState::OffLine;
+    pc.reset();
+    pc = std::make_unique<machine::Machine>(config, host.get());
+    pty.type("a");
+    const int code = pc->run([&] {
+        constexpr uint16_t standardPrinter = 4;
+        *pc->at(0x3000, 0) = 'x';
+        machine::Registers r;
+        r.ax = 0x4000;
+        r.bx = standardPrinter;
+        r.cx = 1;
+        r.ds = 0x3000;
+        pc->interrupt(0x21, r);
+    });
+    EXPECT_EQ(code, machine::abortExitCode(machine::driverNotReady));
+    const std::string out = pty.output();
+    term.feed(out);
+    EXPECT_EQ(term.text(0, 1, 34), U"Not ready error writing device PRN");
+    EXPECT_EQ(term.text(0, 2, 28), U"Abort, Retry, Ignore, Fail?a");
     EXPECT_TRUE(out.ends_with(frontend::terminalDefaults));
     EXPECT_NE(pty.modes().c_lflag & ICANON, 0u);
 }
