@@ -44,6 +44,7 @@ enum class Device : uint8_t { File, Con, Nul, Prn, Lpt1, Aux };
 bool isPrinter(Device d) {
     return d == Device::Prn || d == Device::Lpt1;
 }
+
 enum Access : uint8_t { readOnly = 0, writeOnly = 1, readWrite = 2 };
 
 struct Handle {
