@@ -13,11 +13,18 @@ using machine::Rgb;
 
 using ColourTable = std::array<Rgb, 16>;
 
+void setColours(CellLook& cell, uint8_t fg, uint8_t bg, const ColourTable& colours) {
+    cell.fgColour = fg;
+    cell.bgColour = bg;
+    cell.fg = colours[fg];
+    cell.bg = colours[bg];
+}
+
 CellLook colourCell(uint8_t ch, uint8_t attr, bool blinking, const ColourTable& colours) {
     CellLook cell;
     cell.ch = ch;
-    cell.fg = colours[attr & 0x0F];
-    cell.bg = colours[(attr >> 4) & (blinking ? 0x07 : 0x0F)];
+    setColours(cell, attr & 0x0F, static_cast<uint8_t>((attr >> 4) & (blinking ? 0x07 : 0x0F)),
+               colours);
     cell.blink = blinking && (attr & 0x80) != 0;
     return cell;
 }
@@ -25,7 +32,7 @@ CellLook colourCell(uint8_t ch, uint8_t attr, bool blinking, const ColourTable& 
 // The monochrome adapter does not look up colours: it decodes the attribute into underline,
 // intensity, reverse video and blank cells, shown here in its shades.
 CellLook monochromeCell(uint8_t ch, uint8_t attr, bool blinking, const ColourTable& colours) {
-    const Rgb black = colours[0], dim = colours[8], normal = colours[7], bright = colours[15];
+    constexpr uint8_t black = 0, dim = 8, normal = 7, bright = 15;
     const int foreground = attr & 0x07, background = (attr >> 4) & 0x07;
     const bool intense = (attr & 0x08) != 0;
     const bool bit7 = (attr & 0x80) != 0;
@@ -34,13 +41,11 @@ CellLook monochromeCell(uint8_t ch, uint8_t attr, bool blinking, const ColourTab
     cell.ch = ch;
     cell.blink = blinking && bit7;
     if (background == 7 && foreground == 0) {
-        cell.fg = intense ? dim : black;
-        cell.bg = !blinking && bit7 ? bright : normal;
+        setColours(cell, intense ? dim : black, !blinking && bit7 ? bright : normal, colours);
     } else if (background == 0 && foreground == 0) {
-        cell.fg = cell.bg = black;
+        setColours(cell, black, black, colours);
     } else {
-        cell.fg = intense ? bright : normal;
-        cell.bg = black;
+        setColours(cell, intense ? bright : normal, black, colours);
         cell.underline = foreground == 1;
     }
     return cell;
@@ -62,6 +67,16 @@ std::string hex2(uint8_t v) {
 }
 
 }  // namespace
+
+std::array<Rgb, 16> defaultTextColours() {
+    std::array<Rgb, 16> c{};
+    for (uint8_t i = 0; i < 16; ++i) {
+        const uint8_t low = (i & 8) != 0 ? 85 : 0, high = static_cast<uint8_t>(low + 170);
+        c[i] = {(i & 4) != 0 ? high : low, (i & 2) != 0 ? high : low, (i & 1) != 0 ? high : low};
+    }
+    c[6] = {170, 85, 0};  // brown, not dark yellow
+    return c;
+}
 
 Frame textFrame(std::string_view text, int columns, int rows) {
     Frame f;
@@ -106,6 +121,7 @@ Frame buildFrame(const FrameSource& s) {
     Frame f;
     f.columns = s.columns;
     f.rows = s.rows;
+    f.colours = s.colours;
     f.cells.resize(static_cast<size_t>(f.columns * f.rows));
     const bool monochrome = s.mode == 7;
     for (size_t i = 0; i < f.cells.size() && 2 * i + 1 < s.page.size(); ++i) {

@@ -12,11 +12,13 @@ class Machine;
 
 namespace frontend {
 
-// One text cell as it looks on the display: the glyph and its resolved colours, so that a
-// palette change (a fade) shows as a change of the cell.
+// One text cell as it looks on the display: the glyph, its resolved colours, so that a
+// palette change (a fade) shows as a change of the cell, and the numbers (0 to 15) of the
+// display's text colours they come from, for a terminal whose palette stands in for them.
 struct CellLook {
     uint8_t ch = ' ';
     machine::Rgb fg{170, 170, 170}, bg{};
+    uint8_t fgColour = 7, bgColour = 0;
     bool blink = false;
     bool underline = false;
     friend bool operator==(const CellLook&, const CellLook&) = default;
@@ -31,11 +33,16 @@ struct CursorLook {
     friend bool operator==(const CursorLook&, const CursorLook&) = default;
 };
 
+// The 16 text colours of a colour display that nobody reprogrammed.
+std::array<machine::Rgb, 16> defaultTextColours();
+
 // What the display shows at one moment: the text page and the hardware cursor.
 struct Frame {
     int columns = 80, rows = 25;
     std::vector<CellLook> cells;  // row after row
     CursorLook cursor;
+    // The 16 text colours as the display shows them now (the attribute palette, then the DAC).
+    std::array<machine::Rgb, 16> colours = defaultTextColours();
 
     const CellLook& at(int column, int row) const { return cells[row * columns + column]; }
     CellLook& at(int column, int row) { return cells[row * columns + column]; }

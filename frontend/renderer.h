@@ -4,17 +4,25 @@
 #include <string>
 #include <vector>
 
-#include "frontend/colour_depth.h"
+#include "frontend/cursor_moves.h"
 #include "frontend/frame.h"
+#include "frontend/palette_commands.h"
+#include "frontend/pen.h"
+#include "frontend/scroll_finder.h"
+#include "frontend/terminal_profile.h"
 
 namespace frontend {
 
 // Turns frames into terminal output. It remembers what the terminal shows, so each render
-// sends only the cells that changed since the last one, with as few cursor moves and colour
-// changes as it can. Everything is drawn from the terminal's top-left corner.
+// sends only what changed since the last one: the palette slots whose colours changed (with a
+// palette), rows that moved as one scroll of a region, and the cells that still differ, with
+// the shortest cursor moves and colour changes it can find. Cells are compared by what they
+// show: a blank cell's unseen foreground does not count. Erasing assumes the terminal fills
+// with the current background, as terminals of today do.
 class Renderer {
   public:
-    explicit Renderer(ColourDepth depth = ColourDepth::TrueColour) : depth_(depth) {}
+    explicit Renderer(TerminalProfile profile = {}) : profile_(profile) {}
+    explicit Renderer(ColourDepth depth) : profile_{depth, PaletteControl::None, false} {}
 
     // The bytes that make the terminal show this frame.
     std::string render(const Frame& frame);
@@ -23,43 +31,49 @@ class Renderer {
     // next render draws every cell and sets every mode again.
     void invalidate();
 
-    ColourDepth depth() const { return depth_; }
+    // Draws in another way from the next render on, which draws everything.
+    void setProfile(const TerminalProfile& profile);
+    const TerminalProfile& profile() const { return profile_; }
+    ColourDepth depth() const { return profile_.depth; }
 
     // Cursor position sequence for a 0-based cell.
-    static std::string cursorTo(int column, int row);
+    static std::string cursorTo(int column, int row) { return frontend::cursorTo(column, row); }
 
   private:
-    // A colour as sent to the terminal: 24-bit RGB, or an xterm palette index.
-    using Ink = uint32_t;
-
-    struct Pen {
-        Ink fg = 0, bg = 0;
-        bool blink = false, underline = false;
-        friend bool operator==(const Pen&, const Pen&) = default;
-    };
-
     struct TermCell {
         uint8_t ch = ' ';
         Pen pen;
         friend bool operator==(const TermCell&, const TermCell&) = default;
     };
 
-    Ink ink(machine::Rgb c) const;
+    Ink ink(machine::Rgb rgb, uint8_t colour) const;
     std::vector<TermCell> toTermCells(const Frame& frame) const;
+    void drawPalette(std::string& out, const Frame& frame);
+    void scroll(std::string& out, const std::vector<TermCell>& cells, int columns, int rows);
+    void setMargins(std::string& out, const Margins& margins);
+    void drawRow(std::string& out, const std::vector<TermCell>& cells, int row, bool all);
+    bool eraseRun(std::string& out, const std::vector<TermCell>& cells, int row, int column,
+                  bool all, int& next);
+    void bridgeGap(std::string& out, const std::vector<TermCell>& cells, int row, int column);
+    void drawCell(std::string& out, const TermCell& cell, int column, int row);
     void moveTo(std::string& out, int column, int row);
     void setPen(std::string& out, const Pen& pen);
-    void appendInk(std::string& out, int base, Ink ink) const;
-    void drawCells(std::string& out, const std::vector<TermCell>& cells, int columns, int rows,
-                   bool all);
+    // The pen a cell is drawn with: its own, or for a cell of one solid colour, the current
+    // pen when that shows the same.
+    Pen penFor(const TermCell& cell) const;
     void drawCursor(std::string& out, const CursorLook& cursor);
+    bool changed(const std::vector<TermCell>& cells, size_t i, bool all) const;
 
-    ColourDepth depth_;
+    TerminalProfile profile_;
     std::vector<TermCell> shown_;
     int shownColumns_ = 0, shownRows_ = 0;
+    std::optional<TextColours> shownColours_;
     std::optional<Pen> pen_;
-    // Where the terminal's cursor is; unknown after writing into a row's last cell, where
-    // terminals wait to wrap.
-    std::optional<std::pair<int, int>> at_;
+    // Where the terminal's cursor is; unknown after writing into a row's last cell (or the
+    // right margin's), where terminals wait to wrap.
+    std::optional<CellPosition> at_;
+    std::optional<Margins> margins_;
+    bool marginModeOn_ = false;
     std::optional<bool> cursorVisible_;
     std::optional<CursorShape> cursorShape_;
 };

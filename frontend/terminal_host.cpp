@@ -10,15 +10,20 @@
 #include <string_view>
 
 #include "frontend/frame.h"
+#include "frontend/palette_commands.h"
+#include "frontend/profile_detection.h"
 #include "machine/machine.h"
 
 namespace frontend {
 
 TerminalHost::TerminalHost(TerminalHostOptions options)
     : options_(std::move(options)),
-      session_(options_.inputFd, options_.outputFd, options_.handleSignals),
-      renderer_(options_.colourDepth.value_or(detectColourDepth())) {
+      session_(options_.inputFd, options_.outputFd, options_.handleSignals) {
     startUs_ = nowUs();
+    std::string typed;
+    renderer_.setProfile(options_.profile ? *options_.profile : detectProfile(session_, typed));
+    decoder_.feed(typed, nowUs());
+    session_.setResetBytes(resetSlots(renderer_.profile().palette));
     session_.setSignalExitRow(drawnRows_);
 }
 
@@ -68,7 +73,9 @@ void TerminalHost::waitUntil(machine::Machine& m, uint64_t untilUs, bool untilIn
         if (now >= untilUs)
             break;
         uint64_t timeout = untilUs - now;
-        if (drawPending_)
+        // While the terminal has not taken the last frame, the next waits for it, not the
+        // clock.
+        if (drawPending_ && !session_.hasPending())
             timeout = std::min(timeout, nextDrawUs_ - now);
         if (const auto d = decoder_.deadline())
             timeout = std::min(timeout, *d > now ? *d - now : 0);
@@ -124,14 +131,17 @@ void TerminalHost::dropInput(machine::Machine& m) {
 }
 
 TerminalHost::Wakeup TerminalHost::sleepOnTerminal(const struct timespec* timeout) {
-    struct pollfd fds[2] = {{-1, POLLIN, 0}, {session_.resizeFd(), POLLIN, 0}};
+    struct pollfd fds[3] = {{-1, POLLIN, 0}, {session_.resizeFd(), POLLIN, 0}, {-1, POLLOUT, 0}};
     if (!inputEnded_)
         fds[0].fd = session_.inputFd();
-    if (ppoll(fds, 2, timeout, nullptr) < 0)
+    if (session_.hasPending())
+        fds[2].fd = session_.outputFd();
+    if (ppoll(fds, 3, timeout, nullptr) < 0)
         return {};  // a signal; the caller looks at the time and the size again
     Wakeup woke;
     woke.resized = (fds[1].revents & POLLIN) != 0 && session_.takeResize();
     woke.input = (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    woke.writable = (fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) != 0;
     return woke;
 }
 
@@ -150,6 +160,8 @@ bool TerminalHost::pollOnce(machine::Machine& m, uint64_t timeoutUs) {
         static_cast<time_t>(timeoutUs / 1'000'000), static_cast<long>(timeoutUs % 1'000'000) * 1000
     };
     const Wakeup woke = sleepOnTerminal(&timeout);
+    if (woke.writable)
+        session_.flushSome();
     if (woke.resized) {
         noticeShownFor_.reset();
         clearScreen(false);
@@ -176,9 +188,12 @@ bool TerminalHost::deliverInput(machine::Machine& m) {
         }
         m.sync();
     }
-    // The mouse driver draws its pointer into video memory.
-    if (!events.empty())
+    // The mouse driver draws its pointer into video memory; and what a key does is drawn as
+    // soon as the program waits again, whatever the frame rate says.
+    if (!events.empty()) {
         drawPending_ = true;
+        nextDrawUs_ = 0;
+    }
     return !events.empty();
 }
 
@@ -256,6 +271,10 @@ void TerminalHost::draw(machine::Machine& m) {
         started_ = true;
         clearScreen(true);
     }
+    // The terminal has not taken the last frame yet: this one is not made, and the one made
+    // once it has will be the newest.
+    if (session_.hasPending() && !session_.flushSome())
+        return;
     drawPending_ = false;
     nextDrawUs_ = nowUs() + frameUs;
     const bool fits = screenFits(m);
@@ -275,13 +294,22 @@ void TerminalHost::draw(machine::Machine& m) {
     }
     const std::string bytes = renderer_.render(frame);
     if (!bytes.empty())
-        session_.write(bytes);
+        session_.send(bytes);
 }
 
 void TerminalHost::programEnded(machine::Machine& m, int exitCode) {
     (void)exitCode;
+    session_.write({});  // all of the last frame first
+    // The last screen in direct colour, so that it keeps its colours when the terminal's
+    // palette is reset.
+    if (renderer_.profile().usesPalette()) {
+        TerminalProfile direct = renderer_.profile();
+        direct.palette = PaletteControl::None;
+        renderer_.setProfile(direct);
+    }
     invalidate();
     draw(m);
+    session_.write({});
     if (noticeShownFor_) {
         session_.write("\r\n");
     } else {

@@ -8,6 +8,7 @@
 #include "frontend/frame.h"
 #include "frontend/input_decoder.h"
 #include "frontend/renderer.h"
+#include "frontend/terminal_profile.h"
 #include "frontend/terminal_session.h"
 #include "machine/host.h"
 
@@ -16,13 +17,21 @@ namespace frontend {
 struct TerminalHostOptions {
     std::string programName = "docview";  // named in the notice about a small terminal
     int inputFd = 0, outputFd = 1;
-    bool handleSignals = true;               // off in tests, which must not take over signals
-    std::optional<ColourDepth> colourDepth;  // guessed from the environment when not given
+    bool handleSignals = true;  // off in tests, which must not take over signals
+    // How to draw: found by asking the terminal (and the environment) when not given.
+    std::optional<TerminalProfile> profile;
 };
 
 // The machine in a real terminal. Whenever the program waits, the host draws the screen (at
-// most frameRate times a second, only what changed), then sleeps in poll() on the terminal,
-// decoding keys and mouse reports as they come, so a waiting program costs no CPU.
+// most 60 times a second, only what changed; at once after a key), then sleeps in poll() on
+// the terminal, decoding keys and mouse reports as they come, so a waiting program costs no
+// CPU. Output never waits for the terminal: while it has not taken the last frame, no new one
+// is made, so a slow link drops frames instead of queueing them, and the newest is exact.
+//
+// At start the host asks the terminal what it can do (palette, margins), unless told. When
+// the program ends, a last screen drawn through the palette is drawn again in direct colour
+// and the terminal's palette is reset, so the screen stays as it was and the shell gets its
+// own colours back.
 //
 // A terminal too small for the screen gets a notice instead, and the program stands still in
 // its wait until the terminal is big enough: what the user types meanwhile is dropped (it was
@@ -58,12 +67,13 @@ class TerminalHost : public machine::Host {
     void restore();
 
     ColourDepth colourDepth() const { return renderer_.depth(); }
+    const TerminalProfile& profile() const { return renderer_.profile(); }
 
   private:
     static constexpr uint8_t ctrlC = 0x03;
     // What ended a sleep on the terminal.
     struct Wakeup {
-        bool resized = false, input = false;
+        bool resized = false, input = false, writable = false;
     };
 
     uint64_t nowUs() const;

@@ -26,6 +26,9 @@ struct SignalState {
     int resizePipe[2] = {-1, -1};
     char exitBytes[64] = {};
     volatile sig_atomic_t exitLength = 0;
+    char resetBytes[48] = {};
+    volatile sig_atomic_t resetLength = 0;
+    int outFlags = -1;  // to put back on the output: it was made non-blocking
 };
 
 SignalState state;
@@ -52,6 +55,9 @@ void restoreFromSignal() {
     if (!state.active)
         return;
     state.active = 0;
+    if (state.outFlags >= 0)
+        fcntl(state.outFd, F_SETFL, state.outFlags);
+    writeRaw(state.outFd, state.resetBytes, static_cast<size_t>(state.resetLength));
     writeRaw(state.outFd, terminalDefaults.data(), terminalDefaults.size());
     writeRaw(state.outFd, state.exitBytes, static_cast<size_t>(state.exitLength));
     if (state.haveTermios)
@@ -160,11 +166,23 @@ TerminalSession::TerminalSession(int inFd, int outFd, bool handleSignals)
         tcsetattr(inFd_, TCSANOW, &raw);
     }
 
+    // Output that waits for nobody; the flags are put back on every way out, as the shell
+    // shares them.
+    if (outputIsTerminal_) {
+        savedFlags_ = fcntl(outFd_, F_GETFL);
+        if (savedFlags_ >= 0 && (savedFlags_ & O_NONBLOCK) == 0)
+            fcntl(outFd_, F_SETFL, savedFlags_ | O_NONBLOCK);
+        else
+            savedFlags_ = -1;
+    }
+
     state.inFd = inFd_;
     state.outFd = outFd_;
     state.haveTermios = haveSaved_;
     state.termios = saved_;
     state.exitLength = 0;
+    state.resetLength = 0;
+    state.outFlags = savedFlags_;
     state.active = 1;
     if (handleSignals_)
         installHandlers();
@@ -196,7 +214,62 @@ bool TerminalSession::takeResize() {
     return any;
 }
 
-void TerminalSession::write(std::string_view bytes) const {
+namespace {
+
+// Writes as much as the output takes now; the count written, or -1 when it is gone.
+ssize_t writeNow(int fd, const char* p, size_t n) {
+    for (;;) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return 0;
+        return w;
+    }
+}
+
+}  // namespace
+
+void TerminalSession::send(std::string_view bytes) {
+    if (!hasPending()) {
+        pending_.clear();
+        sent_ = 0;
+    }
+    pending_ += bytes;
+    flushSome();
+}
+
+bool TerminalSession::flushSome() {
+    while (hasPending()) {
+        const ssize_t w = writeNow(outFd_, pending_.data() + sent_, pending_.size() - sent_);
+        if (w < 0) {
+            sent_ = pending_.size();  // the terminal is gone: nobody waits for these
+            break;
+        }
+        if (w == 0)
+            return false;
+        sent_ += static_cast<size_t>(w);
+    }
+    pending_.clear();
+    sent_ = 0;
+    return true;
+}
+
+void TerminalSession::setResetBytes(std::string_view bytes) {
+    if (bytes.size() > sizeof state.resetBytes)
+        return;
+    state.resetLength = 0;
+    std::memcpy(state.resetBytes, bytes.data(), bytes.size());
+    state.resetLength = static_cast<sig_atomic_t>(bytes.size());
+}
+
+void TerminalSession::write(std::string_view bytes) {
+    if (hasPending()) {
+        std::string rest = pending_.substr(sent_);
+        pending_.clear();
+        sent_ = 0;
+        write(rest);
+    }
     const char* p = bytes.data();
     size_t n = bytes.size();
     while (n > 0) {
@@ -233,7 +306,10 @@ void TerminalSession::restore() {
         return;
     restored_ = true;
     state.active = 0;
+    write(std::string_view(state.resetBytes, static_cast<size_t>(state.resetLength)));
     write(terminalDefaults);
+    if (savedFlags_ >= 0)
+        fcntl(outFd_, F_SETFL, savedFlags_);
     if (haveSaved_)
         tcsetattr(inFd_, TCSANOW, &saved_);
 }

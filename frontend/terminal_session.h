@@ -2,6 +2,7 @@
 #include <termios.h>
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace frontend {
@@ -11,8 +12,12 @@ constexpr std::string_view mouseReportingOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h
 constexpr std::string_view mouseReportingOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 // Colours, mouse reporting, cursor shape and visibility back to the terminal's defaults.
 // The screen itself is left as it is.
+// Scroll regions and margins go too, the cursor kept where it is.
 constexpr std::string_view terminalDefaults =
-    "\x1b[0m\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0 q\x1b[?25h";
+    "\x1b[0m\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0 q\x1b[?25h"
+    "\x1b"
+    "7\x1b[r\x1b"
+    "8\x1b[?69l";
 
 struct TerminalSize {
     int columns = 0, rows = 0;
@@ -41,8 +46,20 @@ class TerminalSession {
     int resizeFd() const;
     bool takeResize();
 
-    // Writes everything, waiting for a slow terminal; gives up when the terminal is gone.
-    void write(std::string_view bytes) const;
+    // Writes everything, waiting for a slow terminal (what send() left comes first); gives up
+    // when the terminal is gone.
+    void write(std::string_view bytes);
+
+    // Writes what the terminal takes now and keeps the rest, without waiting: a slow link
+    // never holds the program up. flushSome() sends more of what is kept; writable() tells
+    // when to try.
+    void send(std::string_view bytes);
+    bool flushSome();
+    bool hasPending() const { return sent_ < pending_.size(); }
+
+    // Sent before the terminal's modes are put back on every way out, signals included (the
+    // palette's reset, say); at most 48 bytes.
+    void setResetBytes(std::string_view bytes);
 
     // Where a signal leaves the cursor before the shell gets the terminal back: the start of
     // this row (1-based), then a new line, so the prompt comes under the last screen.
@@ -58,6 +75,9 @@ class TerminalSession {
     bool restored_ = false;
     struct termios saved_ {};
     bool haveSaved_ = false;
+    int savedFlags_ = -1;  // the output's file status flags before it was made non-blocking
+    std::string pending_;
+    size_t sent_ = 0;
 };
 
 }  // namespace frontend

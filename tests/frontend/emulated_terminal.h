@@ -1,6 +1,7 @@
 #pragma once
 #include <vterm.h>
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -16,7 +17,12 @@ class EmulatedTerminal {
         screen_ = vterm_obtain_screen(vt_);
         callbacks_.settermprop = &EmulatedTerminal::onTermProp;
         vterm_screen_set_callbacks(screen_, &callbacks_, this);
+        fallbacks_.osc = &EmulatedTerminal::onOsc;
+        vterm_screen_set_unrecognised_fallbacks(screen_, &fallbacks_, this);
         vterm_screen_reset(screen_, 1);
+        VTermState* state = vterm_obtain_state(vt_);
+        for (int i = 0; i < 16; ++i)
+            vterm_state_get_palette_color(state, i, &defaultPalette_[i]);
     }
     ~EmulatedTerminal() { vterm_free(vt_); }
     EmulatedTerminal(const EmulatedTerminal&) = delete;
@@ -53,7 +59,53 @@ class EmulatedTerminal {
     bool cursorVisible() const { return cursorVisible_; }
     int cursorShape() const { return cursorShape_; }
 
+    // The colour a palette slot holds now.
+    machine::Rgb slot(int index) const {
+        VTermColor c{};
+        vterm_state_get_palette_color(vterm_obtain_state(vt_), index, &c);
+        return rgb(c);
+    }
+    // Palette commands (OSC 4) the terminal was sent and took.
+    int paletteCommands() const { return paletteCommands_; }
+
   private:
+    // OSC 4 sets slots, "N;#RRGGBB" or "N;rgb:RR/GG/BB" pairs; OSC 104 resets them.
+    static int onOsc(const char* command, size_t length, void* user) {
+        auto* self = static_cast<EmulatedTerminal*>(user);
+        const std::string_view c(command, length);
+        VTermState* state = vterm_obtain_state(self->vt_);
+        if (c == "104") {
+            for (int i = 0; i < 16; ++i)
+                vterm_state_set_palette_color(state, i, &self->defaultPalette_[i]);
+            return 1;
+        }
+        if (!c.starts_with("4;"))
+            return 0;
+        ++self->paletteCommands_;
+        std::string_view rest = c.substr(2);
+        while (!rest.empty()) {
+            const size_t a = rest.find(';');
+            if (a == std::string_view::npos)
+                return 0;
+            const int index = std::stoi(std::string(rest.substr(0, a)));
+            size_t b = rest.find(';', a + 1);
+            const std::string_view spec = rest.substr(
+                a + 1, b == std::string_view::npos ? std::string_view::npos : b - a - 1);
+            unsigned r = 0, g = 0, bl = 0;
+            if (spec.size() == 7 && spec[0] == '#') {
+                std::sscanf(std::string(spec).c_str(), "#%02x%02x%02x", &r, &g, &bl);
+            } else if (std::sscanf(std::string(spec).c_str(), "rgb:%x/%x/%x", &r, &g, &bl) != 3) {
+                return 0;
+            }
+            VTermColor colour{};
+            vterm_color_rgb(&colour, static_cast<uint8_t>(r), static_cast<uint8_t>(g),
+                            static_cast<uint8_t>(bl));
+            vterm_state_set_palette_color(state, index, &colour);
+            rest = b == std::string_view::npos ? std::string_view{} : rest.substr(b + 1);
+        }
+        return 1;
+    }
+
     machine::Rgb rgb(VTermColor c) const {
         vterm_screen_convert_color_to_rgb(screen_, &c);
         return {c.rgb.red, c.rgb.green, c.rgb.blue};
@@ -70,6 +122,9 @@ class EmulatedTerminal {
     VTerm* vt_;
     VTermScreen* screen_;
     VTermScreenCallbacks callbacks_{};
+    VTermParserCallbacks fallbacks_{};
+    VTermColor defaultPalette_[16]{};
+    int paletteCommands_ = 0;
     bool cursorVisible_ = true;
     int cursorShape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
 };

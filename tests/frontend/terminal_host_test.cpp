@@ -93,7 +93,7 @@ class TerminalHostTest : public ::testing::Test {
         TerminalHostOptions options;
         options.inputFd = options.outputFd = pty.terminalFd();
         options.handleSignals = false;
-        options.colourDepth = frontend::ColourDepth::TrueColour;
+        options.profile = frontend::TerminalProfile{};
         host = std::make_unique<TerminalHost>(options);
         machine::MachineConfig config = testing_support::virtualConfig();
         config.mouse = mouse;

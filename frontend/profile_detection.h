@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+
+#include "frontend/colour_depth.h"
+#include "frontend/terminal_profile.h"
+#include "frontend/terminal_session.h"
+
+namespace frontend {
+
+// How long a terminal may take to answer the probe; one that answers nothing in this time
+// gets direct colour.
+constexpr int probeTimeoutMs = 300;
+
+// What this terminal can do: asked with the probe (terminal_probe.h) when input and output
+// are a terminal, else known from the environment. The Linux console, which answers no
+// palette question but takes its own palette commands, is known by TERM=linux. Keys typed
+// while the probe waits are given back in `typed`.
+TerminalProfile detectProfile(TerminalSession& session, std::string& typed,
+                              const EnvLookup& env = nullptr);
+
+}  // namespace frontend

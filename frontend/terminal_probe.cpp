@@ -1,0 +1,116 @@
+#include "frontend/terminal_probe.h"
+
+#include <cstdlib>
+
+namespace frontend {
+
+namespace {
+
+constexpr char esc = '\x1b';
+constexpr size_t none = std::string_view::npos;
+
+// The first two hex digits of one component of an X colour spec "rgb:R/G/B" (1 to 4 digits).
+int componentByte(std::string_view c) {
+    if (c.empty() || c.size() > 4)
+        return -1;
+    const std::string digits(c.substr(0, c.size() == 1 ? 1 : 2));
+    char* end = nullptr;
+    const long v = std::strtol(digits.c_str(), &end, 16);
+    if (end != digits.c_str() + digits.size())
+        return -1;
+    return c.size() == 1 ? static_cast<int>(v * 17) : static_cast<int>(v);
+}
+
+// Whether an answer's colour is the test colour 12/34/56.
+bool isTestColour(std::string_view spec) {
+    if (!spec.starts_with("rgb:"))
+        return false;
+    spec.remove_prefix(4);
+    const size_t a = spec.find('/'), b = spec.find('/', a + 1);
+    if (a == none || b == none)
+        return false;
+    return componentByte(spec.substr(0, a)) == 0x12 &&
+           componentByte(spec.substr(a + 1, b - a - 1)) == 0x34 &&
+           componentByte(spec.substr(b + 1)) == 0x56;
+}
+
+}  // namespace
+
+void ProbeReader::osc(std::string_view body) {
+    // "4;1;rgb:1212/3434/5656"; some terminals leave the slot number out.
+    if (!body.starts_with("4;"))
+        return;
+    body.remove_prefix(2);
+    const size_t colon = body.find("rgb:");
+    if (colon != none && isTestColour(body.substr(colon)))
+        paletteWorks_ = true;
+}
+
+void ProbeReader::csi(std::string_view body) {
+    if (body.starts_with("?") && body.ends_with("c")) {
+        done_ = true;
+    } else if (body.starts_with("?69;") && body.ends_with("$y")) {
+        // 1 set, 2 reset: the mode is known; 0 unknown, 4 permanently off.
+        const char state = body.size() > 4 ? body[4] : '0';
+        leftRightMargins_ = state == '1' || state == '2';
+    }
+}
+
+size_t ProbeReader::answerAt(std::string_view s) {
+    if (s.size() < 2)
+        return 0;
+    if (s[1] == ']') {
+        for (size_t i = 2; i < s.size(); ++i) {
+            if (s[i] == '\a') {
+                osc(s.substr(2, i - 2));
+                return i + 1;
+            }
+            if (s[i] == esc) {
+                if (i + 1 >= s.size())
+                    return 0;
+                osc(s.substr(2, i - 2));
+                return i + 2;  // ESC \ ends it
+            }
+        }
+        return 0;
+    }
+    if (s[1] == '[' && s.size() > 2 && (s[2] == '?')) {
+        for (size_t i = 2; i < s.size(); ++i) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            if (c >= 0x40 && c <= 0x7E) {
+                csi(s.substr(2, i - 1));
+                return i + 1;
+            }
+        }
+        return 0;
+    }
+    return none;
+}
+
+void ProbeReader::feed(std::string_view bytes) {
+    held_ += bytes;
+    size_t at = 0;
+    while (at < held_.size() && !done_) {
+        if (held_[at] != esc) {
+            other_ += held_[at++];
+            continue;
+        }
+        const size_t n = answerAt(std::string_view(held_).substr(at));
+        if (n == 0)
+            break;  // the rest of an answer is still to come
+        if (n == none) {
+            other_ += held_[at++];
+            continue;
+        }
+        at += n;
+    }
+    // What came after the end of the probe is input.
+    if (done_) {
+        other_ += held_.substr(at);
+        held_.clear();
+    } else {
+        held_.erase(0, at);
+    }
+}
+
+}  // namespace frontend

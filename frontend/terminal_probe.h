@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace frontend {
+
+// Asking a terminal what it can do. The probe sets colour slot 1 to a test colour and asks for
+// it back (a terminal that takes palette changes answers with that colour), asks whether it
+// knows left and right margins (DECRQM for mode 69), and asks for its primary attributes
+// (DA1), which every terminal answers, last: that answer ends the probe.
+constexpr std::string_view probeQuery = "\x1b]4;1;#123456\a\x1b]4;1;?\a\x1b[?69$p\x1b[c";
+
+// Reads a terminal's answers to the probe out of its input, which may carry keys typed
+// meanwhile too: those are kept for the input decoder.
+class ProbeReader {
+  public:
+    void feed(std::string_view bytes);
+    // The primary attributes came: nothing more to wait for.
+    bool done() const { return done_; }
+
+    bool paletteWorks() const { return paletteWorks_; }
+    bool leftRightMargins() const { return leftRightMargins_; }
+    // The input that was no answer, in order.
+    const std::string& otherInput() const { return other_; }
+
+  private:
+    // How much of the held bytes an answer took; 0 while it is incomplete, and npos when the
+    // bytes are no answer.
+    size_t answerAt(std::string_view s);
+    void osc(std::string_view body);
+    void csi(std::string_view body);
+
+    std::string held_;
+    std::string other_;
+    bool done_ = false;
+    bool paletteWorks_ = false;
+    bool leftRightMargins_ = false;
+};
+
+}  // namespace frontend

@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+
+#include "frontend/colour_depth.h"
+
+namespace frontend {
+
+// How a terminal lets a program set its 16 colour slots, if at all: xterm's OSC 4 (which most
+// terminal emulators and tmux take), or the Linux console's ESC ] P.
+enum class PaletteControl : uint8_t { None, Osc4, LinuxConsole };
+
+// What the front end knows the terminal can do, found by asking it at start or forced by the
+// user.
+struct TerminalProfile {
+    // Cells in direct colour, when the palette is not used: 24-bit or the 256 entries.
+    ColourDepth depth = ColourDepth::TrueColour;
+    // With a palette, cells are drawn in the 16 colour slots and the slots hold the display's
+    // 16 text colours, so a fade costs the slots that changed, not a repaint.
+    PaletteControl palette = PaletteControl::None;
+    // Left and right margins (DECSLRM): a scroll can leave a window's frame where it is.
+    bool leftRightMargins = false;
+
+    bool usesPalette() const { return palette != PaletteControl::None; }
+    friend bool operator==(const TerminalProfile&, const TerminalProfile&) = default;
+};
+
+}  // namespace frontend

@@ -1,0 +1,188 @@
+// The bytes themselves, where a lenient emulator would not tell a fault from the right thing:
+// the exact colour sequences, what a fade step and a scroll cost, what a reset sends first.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frontend/cursor_moves.h"
+#include "frontend/frame.h"
+#include "frontend/pen.h"
+#include "frontend/renderer.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+using frontend::ColourDepth;
+using frontend::PaletteControl;
+using frontend::TerminalProfile;
+
+const TerminalProfile direct{ColourDepth::TrueColour, PaletteControl::None, false};
+const TerminalProfile palette{ColourDepth::TrueColour, PaletteControl::Osc4, false};
+const TerminalProfile paletteAndMargins{ColourDepth::TrueColour, PaletteControl::Osc4, true};
+
+class RendererBytes : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        pc->video().cursorStart = 0x20;  // hidden: no cursor move after the cells
+        fill(' ', 0x07);
+    }
+    void put(int column, int row, uint8_t ch, uint8_t attr) {
+        uint8_t* cell = pc->at(0xB800, static_cast<uint16_t>((row * 80 + column) * 2));
+        cell[0] = ch;
+        cell[1] = attr;
+    }
+    void fill(uint8_t ch, uint8_t attr) {
+        for (int r = 0; r < 25; ++r)
+            for (int c = 0; c < 80; ++c)
+                put(c, r, ch, attr);
+    }
+    void text(int column, int row, const std::string& s, uint8_t attr) {
+        for (size_t i = 0; i < s.size(); ++i)
+            put(column + static_cast<int>(i), row, static_cast<uint8_t>(s[i]), attr);
+    }
+    std::string render(frontend::Renderer& r) {
+        return r.render(frontend::captureFrame(pc.machine()));
+    }
+
+    testing_support::TestMachine pc;
+};
+
+TEST_F(RendererBytes, ADirectColourIsThreeBytesInRange) {
+    frontend::Renderer r(direct);
+    (void)render(r);
+    put(40, 12, 'X', 0x0C);
+    EXPECT_EQ(render(r), "\x1b[13;41H\x1b[38;2;255;85;85mX");
+    put(40, 12, 'X', 0x1C);
+    EXPECT_EQ(render(r), "\x1b[D\x1b[48;2;0;0;170mX") << "back one, the background alone";
+}
+
+TEST_F(RendererBytes, AfterAResetTheFirstCellsGetEveryColourAndMode) {
+    text(0, 0, "ab", 0x1E);
+    frontend::Renderer r(direct);
+    const std::string bytes = render(r);
+    // The blanks after them keep the pen's foreground: only their background shows.
+    EXPECT_EQ(
+        bytes.rfind("\x1b[r\x1b[0;38;2;255;255;85;48;2;0;0;170mab\x1b[48;2;0;0;0m\x1b[78X", 0), 0u)
+        << bytes.substr(0, 60);
+    frontend::Renderer withPalette(palette);
+    const std::string first = render(withPalette);
+    // All 16 slots before any cell, then the cells by slot number.
+    ASSERT_EQ(first.substr(0, 5), "\x1b[r\x1b]");
+    EXPECT_EQ(first.substr(first.find('\a') + 1, 10), "\x1b[0;93;44m");
+}
+
+TEST_F(RendererBytes, BlanksWhoseUnseenColourChangesSendNothing) {
+    frontend::Renderer r(direct);
+    (void)render(r);
+    for (int c = 0; c < 80; ++c)
+        put(c, 5, ' ', static_cast<uint8_t>(c & 15));  // foregrounds only
+    put(3, 6, 0xDB, 0x00);                             // a full block in black on black
+    EXPECT_EQ(render(r), "");
+}
+
+TEST_F(RendererBytes, ARunOfOneColourIsErased) {
+    frontend::Renderer r(direct);
+    (void)render(r);
+    for (int c = 10; c < 50; ++c)
+        put(c, 3, ' ', 0x10);
+    EXPECT_EQ(render(r), "\x1b[4;11H\x1b[48;2;0;0;170m\x1b[40X");
+}
+
+TEST_F(RendererBytes, AFadeStepCostsTheSlotsThatChanged) {
+    frontend::Renderer r(palette);
+    text(0, 0, "fade me", 0x1F);
+    (void)render(r);
+    machine::VideoState& v = pc->video();
+    v.dac[v.attributePalette[1]] = {0, 0, 21};     // PC blue: terminal slot 4
+    v.dac[v.attributePalette[15]] = {42, 42, 42};  // white: slot 15
+    EXPECT_EQ(render(r), "\x1b]4;4;#000055;15;#aaaaaa\a");
+    EXPECT_EQ(render(r), "");
+}
+
+TEST_F(RendererBytes, AScrollInsideAFrameIsOneCommandAndTheNewRow) {
+    const auto frame = [this](int first) {
+        for (int row = 1; row < 24; ++row) {
+            put(0, row, 0xB3, 0x1F);
+            put(79, row, 0xB3, 0x1F);
+            for (int c = 1; c < 79; ++c)
+                put(c, row, ' ', 0x17);
+            text(1, row, "line " + std::to_string(first + row), 0x17);
+        }
+    };
+    frontend::Renderer r(paletteAndMargins);
+    frame(0);
+    (void)render(r);
+    frame(1);
+    const std::string once = render(r);
+    // The region leaves the frame's sides alone; the row laid bare needs no side drawn.
+    EXPECT_EQ(once.rfind("\x1b[2;24r\x1b[?69h\x1b[2;79s", 0), 0u) << once;
+    EXPECT_NE(once.find("\x1b[S"), std::string::npos);
+    EXPECT_NE(once.find("\x1b[24;2H"), std::string::npos);
+    EXPECT_NE(once.find("line 24"), std::string::npos);
+    frame(2);
+    const std::string again = render(r);
+    EXPECT_EQ(again.substr(0, 3), "\x1b[S") << "the region stays set";
+    EXPECT_LT(again.size(), 20u) << again;
+}
+
+TEST(CursorMoves, TheShortestFormThatMarginsAllow) {
+    struct Case {
+        std::optional<frontend::CellPosition> from;
+        int column, row;
+        frontend::Margins margins;
+        std::string want;
+    };
+    const frontend::Margins none;
+    const frontend::Margins region{2, 22, 1, 78};
+    const Case cases[] = {
+        {std::nullopt, 0, 0, none, "\x1b[H"},
+        {std::nullopt, 0, 4, none, "\x1b[5H"},
+        {std::nullopt, 9, 4, none, "\x1b[5;10H"},
+        {{{5, 4}}, 5, 4, none, ""},
+        {{{5, 4}}, 6, 4, none, "\x1b[C"},
+        {{{5, 4}}, 17, 4, none, "\x1b[12C"},
+        {{{5, 4}}, 0, 4, none, "\r"},
+        {{{5, 4}}, 4, 4, none, "\x1b[D"},
+        {{{5, 4}}, 5, 5, none, "\x1b[B"},
+        {{{15, 14}}, 14, 15, none, "\x1b[B\x1b[D"},
+        {{{5, 4}}, 4, 5, none, "\x1b[6;5H"},
+        {{{5, 4}}, 5, 20, none, "\x1b[16B"},
+        {{{5, 4}}, 5, 0, none, "\x1b[d"},
+        {{{5, 4}}, 5, 2, none, "\x1b[2A"},
+        // Margins stop relative moves and pull a carriage return to the left margin.
+        {{{5, 10}}, 5, 1, region, "\x1b[2;6H"},
+        {{{5, 10}}, 5, 23, region, "\x1b[24;6H"},
+        {{{5, 10}}, 0, 10, region, "\x1b[G"},
+        {{{5, 10}}, 79, 10, region, "\x1b[80G"},
+        {{{5, 10}}, 5, 11, region, "\x1b[B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.column) + "," + std::to_string(c.row));
+        EXPECT_EQ(frontend::cursorMove(c.from, c.column, c.row, c.margins), c.want);
+    }
+}
+
+TEST(PenChanges, OnlyWhatChangesOrAResetWhenShorter) {
+    using frontend::Pen;
+    const Pen plain{0xAAAAAA, 0x000000, false, false};
+    Pen blinking = plain;
+    blinking.blink = true;
+    blinking.underline = true;
+    Pen other{0xFFFF55, 0x0000AA, false, false};
+    EXPECT_EQ(frontend::penChange(std::nullopt, plain, direct),
+              "\x1b[0;38;2;170;170;170;48;2;0;0;0m");
+    EXPECT_EQ(frontend::penChange(plain, plain, direct), "");
+    EXPECT_EQ(frontend::penChange(plain, blinking, direct), "\x1b[5;4m");
+    EXPECT_EQ(frontend::penChange(blinking, plain, direct), "\x1b[25;24m");
+    const Pen slots{14, 1, false, false};
+    const Pen bright{15, 9, true, false};
+    EXPECT_EQ(frontend::penChange(std::nullopt, slots, palette), "\x1b[0;93;44m");
+    EXPECT_EQ(frontend::penChange(slots, bright, palette), "\x1b[97;104;5m");
+    const Pen indexed{196, 21, false, false};
+    EXPECT_EQ(frontend::penChange(std::nullopt, indexed,
+                                  {ColourDepth::Xterm256, PaletteControl::None, false}),
+              "\x1b[0;38;5;196;48;5;21m");
+    (void)other;
+}
+
+}  // namespace

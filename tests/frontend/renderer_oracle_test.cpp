@@ -1,0 +1,247 @@
+// The emulated terminal as the judge: whatever the renderer sends, in every way of drawing,
+// the terminal must end up showing exactly the machine's screen, and a strict terminal must
+// find nothing to refuse in it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "frontend/cp437.h"
+#include "frontend/frame.h"
+#include "frontend/renderer.h"
+#include "tests/frontend/emulated_terminal.h"
+#include "tests/frontend/strict_sequences.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+using frontend::ColourDepth;
+using frontend::PaletteControl;
+using frontend::TerminalProfile;
+using frontend_test::EmulatedTerminal;
+
+struct Profile {
+    const char* name;
+    TerminalProfile profile;
+};
+
+const Profile profiles[] = {
+    {"direct", {ColourDepth::TrueColour, PaletteControl::None, false}},
+    {"256", {ColourDepth::Xterm256, PaletteControl::None, false}},
+    {"palette", {ColourDepth::TrueColour, PaletteControl::Osc4, false}},
+    {"palette and margins", {ColourDepth::TrueColour, PaletteControl::Osc4, true}},
+    {"direct and margins", {ColourDepth::TrueColour, PaletteControl::None, true}},
+};
+
+class Screen {
+  public:
+    explicit Screen(testing_support::TestMachine& pc) : pc_(pc) {}
+    uint8_t* cell(int column, int row) {
+        return pc_->at(0xB800, static_cast<uint16_t>((row * 80 + column) * 2));
+    }
+    void put(int column, int row, uint8_t ch, uint8_t attr) {
+        cell(column, row)[0] = ch;
+        cell(column, row)[1] = attr;
+    }
+    void fill(uint8_t ch, uint8_t attr) {
+        for (int r = 0; r < 25; ++r)
+            for (int c = 0; c < 80; ++c)
+                put(c, r, ch, attr);
+    }
+    // Rows top..bottom, columns left..right move up (shift > 0) or down; the rows laid bare
+    // get `attr` blanks.
+    void scroll(int top, int bottom, int left, int right, int shift, uint8_t attr) {
+        const int n = right - left + 1;
+        if (shift > 0) {
+            for (int r = top; r <= bottom - shift; ++r)
+                std::memmove(cell(left, r), cell(left, r + shift), static_cast<size_t>(2 * n));
+            for (int r = bottom - shift + 1; r <= bottom; ++r)
+                for (int c = left; c <= right; ++c)
+                    put(c, r, ' ', attr);
+        } else {
+            for (int r = bottom; r >= top - shift; --r)
+                std::memmove(cell(left, r), cell(left, r + shift), static_cast<size_t>(2 * n));
+            for (int r = top; r < top - shift; ++r)
+                for (int c = left; c <= right; ++c)
+                    put(c, r, ' ', attr);
+        }
+    }
+
+  private:
+    testing_support::TestMachine& pc_;
+};
+
+// The first code point of a glyph's UTF-8.
+char32_t firstCodePoint(std::string_view glyph) {
+    const auto* u = reinterpret_cast<const unsigned char*>(glyph.data());
+    if (u[0] < 0x80)
+        return u[0];
+    if (u[0] < 0xE0)
+        return static_cast<char32_t>((u[0] & 0x1F) << 6 | (u[1] & 0x3F));
+    return static_cast<char32_t>((u[0] & 0x0F) << 12 | (u[1] & 0x3F) << 6 | (u[2] & 0x3F));
+}
+
+// Every cell as the terminal shows it against the frame. A cell of one solid colour (a blank,
+// a full block) only has to show that colour, in whatever way; the others their glyph, both
+// colours and their attributes. With 256 colours, a colour is the entry nearest to it.
+void expectShows(const EmulatedTerminal& term, const frontend::Frame& f, bool nearest256,
+                 const std::string& when) {
+    // With 256 colours the terminal's own idea of an entry's colour does not matter: the
+    // entry does.
+    const auto same = [nearest256](const VTermColor& shown, machine::Rgb shownRgb,
+                                   machine::Rgb want) {
+        if (!nearest256)
+            return shownRgb == want;
+        return VTERM_COLOR_IS_INDEXED(&shown) &&
+               shown.indexed.idx == frontend::nearestXterm256(want);
+    };
+    int faults = 0;
+    for (int r = 0; r < f.rows && faults < 5; ++r) {
+        for (int c = 0; c < f.columns && faults < 5; ++c) {
+            const frontend::CellLook& want = f.at(c, r);
+            const VTermScreenCell cell = term.cell(c, r);
+            const auto attrs = cell.attrs;
+            const char32_t shown = term.ch(c, r);
+            const bool blank = want.ch == 0 || want.ch == ' ' || want.ch == 0xFF;
+            const bool solid = !want.underline && (blank || (want.ch == 0xDB && !want.blink));
+            bool ok;
+            if (solid) {
+                const machine::Rgb colour = blank ? want.bg : want.fg;
+                ok = attrs.underline == 0 &&
+                     ((shown == U' ' && same(cell.bg, term.bg(c, r), colour)) ||
+                      (shown == U'\u2588' && attrs.blink == 0 &&
+                       same(cell.fg, term.fg(c, r), colour)));
+            } else {
+                ok = shown == firstCodePoint(frontend::cp437ToUtf8(want.ch)) &&
+                     same(cell.fg, term.fg(c, r), want.fg) &&
+                     same(cell.bg, term.bg(c, r), want.bg) &&
+                     (attrs.underline != 0) == want.underline && (attrs.blink != 0) == want.blink;
+            }
+            if (!ok) {
+                ++faults;
+                ADD_FAILURE() << when << ": cell " << c << "," << r << " char " << int(want.ch)
+                              << " shows " << uint32_t(shown);
+            }
+        }
+    }
+}
+
+// Renders the machine's screen, feeds the terminal, and judges both the bytes and the result.
+void drawAndCheck(frontend::Renderer& renderer, EmulatedTerminal& term,
+                  testing_support::TestMachine& pc, const std::string& when) {
+    const frontend::Frame f = frontend::captureFrame(pc.machine());
+    const std::string bytes = renderer.render(f);
+    const std::string fault = frontend_test::strictFault(bytes);
+    EXPECT_EQ(fault, "") << when;
+    term.feed(bytes);
+    expectShows(
+        term, f,
+        renderer.profile().depth == ColourDepth::Xterm256 && !renderer.profile().usesPalette(),
+        when);
+}
+
+TEST(RendererOracle, ScenesInEveryWayOfDrawing) {
+    for (const Profile& p : profiles) {
+        SCOPED_TRACE(p.name);
+        testing_support::TestMachine pc;
+        pc->video().cursorStart = 0x20;
+        Screen s(pc);
+        frontend::Renderer renderer(p.profile);
+        EmulatedTerminal term;
+
+        s.fill(' ', 0x17);
+        for (int r = 1; r < 24; ++r) {
+            s.put(0, r, 0xB3, 0x1F);
+            s.put(79, r, 0xB0, 0x1F);
+            const std::string line = "Line " + std::to_string(r) + " of a framed document";
+            for (size_t i = 0; i < line.size(); ++i)
+                s.put(1 + static_cast<int>(i), r, static_cast<uint8_t>(line[i]), 0x17);
+        }
+        drawAndCheck(renderer, term, pc, "first frame");
+        s.scroll(1, 23, 1, 78, 1, 0x17);
+        drawAndCheck(renderer, term, pc, "a line up inside the frame");
+        s.scroll(1, 23, 0, 79, -3, 0x17);
+        drawAndCheck(renderer, term, pc, "three lines down, full width");
+        s.put(79, 5, 0x08, 0x1F);
+        s.scroll(2, 20, 0, 79, 1, 0x4E);
+        drawAndCheck(renderer, term, pc, "a scroll with a moved thumb");
+
+        // Blanks whose unseen foreground changes; a full block and a blank of one colour.
+        for (int c = 0; c < 80; ++c)
+            s.cell(c, 24)[1] = static_cast<uint8_t>(0x10 | (c & 15));
+        s.put(3, 24, 0xDB, 0x01);
+        drawAndCheck(renderer, term, pc, "blanks recoloured");
+
+        // A fade: the DAC dims, nothing else.
+        machine::VideoState& v = pc->video();
+        for (int level = 63; level >= 0; level -= 9) {
+            for (int i = 0; i < 64; ++i)
+                v.dac[i] = {uint8_t(v.dac[i][0] * level / 63), uint8_t(v.dac[i][1] * level / 63),
+                            uint8_t(v.dac[i][2] * level / 63)};
+            drawAndCheck(renderer, term, pc, "fade step " + std::to_string(level));
+        }
+        renderer.invalidate();
+        EmulatedTerminal fresh;
+        drawAndCheck(renderer, fresh, pc, "after an invalidate");
+    }
+}
+
+TEST(RendererOracle, RandomScreensScrollsAndPalettes) {
+    for (const Profile& p : profiles) {
+        SCOPED_TRACE(p.name);
+        testing_support::TestMachine pc;
+        Screen s(pc);
+        frontend::Renderer renderer(p.profile);
+        EmulatedTerminal term;
+        std::mt19937 random(20261224);
+        const auto pick = [&random](int n) { return static_cast<int>(random() % n); };
+        s.fill(' ', 0x07);
+        pc->video().blinking = false;
+        for (int step = 0; step < 150; ++step) {
+            switch (pick(6)) {
+                case 0:  // scattered cells
+                    for (int i = 0; i < 1 + pick(30); ++i)
+                        s.put(pick(80), pick(25), static_cast<uint8_t>(pick(256)),
+                              static_cast<uint8_t>(pick(256)));
+                    break;
+                case 1: {  // a run of text in one colour
+                    const uint8_t attr = static_cast<uint8_t>(pick(256));
+                    const int row = pick(25), from = pick(80);
+                    for (int c = from; c < std::min(80, from + pick(60)); ++c)
+                        s.put(c, row, static_cast<uint8_t>('a' + pick(26)), attr);
+                    break;
+                }
+                case 2: {  // a block of rows moves
+                    const int top = pick(20), bottom = top + 2 + pick(24 - top - 1);
+                    const bool framed = pick(2) == 0;
+                    const int shift = (1 + pick(3)) * (pick(2) == 0 ? 1 : -1);
+                    if (bottom - top + 1 > std::abs(shift))
+                        s.scroll(top, std::min(bottom, 24), framed ? 1 : 0, framed ? 78 : 79, shift,
+                                 static_cast<uint8_t>(pick(128)));
+                    break;
+                }
+                case 3: {  // the DAC changes
+                    machine::VideoState& v = pc->video();
+                    const int i = pick(64);
+                    v.dac[i] = {uint8_t(pick(64)), uint8_t(pick(64)), uint8_t(pick(64))};
+                    break;
+                }
+                case 4:  // blinking on or off
+                    pc->video().blinking = !pc->video().blinking;
+                    break;
+                default: {  // the cursor
+                    pc->video().cursorColumn = static_cast<uint8_t>(pick(80));
+                    pc->video().cursorRow = static_cast<uint8_t>(pick(25));
+                    pc->video().cursorStart = pick(3) == 0 ? 0x20 : 13;
+                    break;
+                }
+            }
+            drawAndCheck(renderer, term, pc, "step " + std::to_string(step));
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+}  // namespace
