@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -16,6 +17,8 @@
 #include <string>
 #include <thread>
 
+#include "frontend/profile_detection.h"
+#include "frontend/terminal_probe.h"
 #include "machine/critical_error.h"
 #include "machine/machine.h"
 #include "tests/frontend/emulated_terminal.h"
@@ -382,6 +385,150 @@ TEST(TerminalHostInput, WaitingForAKeyAfterTheInputEndedFails) {
         },
         machine::InputExhausted);
     close(pipeFds[0]);
+}
+
+}  // namespace
+
+namespace {
+
+// A terminal on the other side of the pty that answers the probe, or keeps quiet.
+std::thread answering(Pty& pty, std::string answer) {
+    return std::thread([&pty, answer] {
+        std::string asked;
+        for (int i = 0; i < 40 && asked.find("\x1b[c") == std::string::npos; ++i)
+            asked += pty.output();
+        if (!answer.empty())
+            pty.type(answer);
+    });
+}
+
+TEST(ProfileDetection, TheTerminalsAnswersChooseTheWayOfDrawing) {
+    struct Case {
+        const char* what;
+        const char* term;
+        std::string answer;
+        frontend::PaletteControl palette;
+        bool margins;
+        std::string typed;
+    };
+    const Case cases[] = {
+        {"palette and margins", "xterm-256color",
+         "\x1b]4;1;rgb:1212/3434/5656\a\x1b[?69;2$y\x1b[?62;22c", frontend::PaletteControl::Osc4,
+         true, ""},
+        {"a palette, no margins, a key typed", "tmux-256color",
+         "q\x1b]4;rgb:1212/3434/5656\a\x1b[?1;2c", frontend::PaletteControl::Osc4, false, "q"},
+        {"attributes only", "xterm", "\x1b[?1;2c", frontend::PaletteControl::None, false, ""},
+        {"no answer at all", "dumb-ish", "", frontend::PaletteControl::None, false, ""},
+        {"the Linux console, not asked", "linux", "", frontend::PaletteControl::LinuxConsole, false,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pty pty(80, 25);
+        frontend::TerminalSession session(pty.terminalFd(), pty.terminalFd(), false);
+        std::thread terminal = answering(pty, c.answer);
+        std::string typed;
+        const auto start = std::chrono::steady_clock::now();
+        const frontend::TerminalProfile p =
+            frontend::detectProfile(session, typed, [&c](const char* name) -> const char* {
+                return std::string_view(name) == "TERM" ? c.term : nullptr;
+            });
+        const auto took = std::chrono::steady_clock::now() - start;
+        terminal.join();
+        EXPECT_EQ(p.palette, c.palette);
+        EXPECT_EQ(p.leftRightMargins, c.margins);
+        EXPECT_EQ(typed, c.typed);
+        if (c.answer.empty() && c.palette == frontend::PaletteControl::None) {
+            EXPECT_GE(took, std::chrono::milliseconds(frontend::probeTimeoutMs));
+        } else {
+            EXPECT_LT(took, std::chrono::milliseconds(frontend::probeTimeoutMs));
+        }
+        session.restore();
+    }
+}
+
+// A host drawing through the terminal's palette.
+class PaletteHostTest : public ::testing::Test {
+  protected:
+    PaletteHostTest() {
+        TerminalHostOptions options;
+        options.inputFd = options.outputFd = pty.terminalFd();
+        options.handleSignals = false;
+        options.profile = frontend::TerminalProfile{frontend::ColourDepth::TrueColour,
+                                                    frontend::PaletteControl::Osc4, false};
+        host = std::make_unique<TerminalHost>(options);
+        pc = std::make_unique<machine::Machine>(testing_support::virtualConfig(), host.get());
+    }
+    void putText(int column, int row, const std::string& text, uint8_t attr) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            uint8_t* cell = pc->at(0xB800, static_cast<uint16_t>((row * 80 + column + i) * 2));
+            cell[0] = static_cast<uint8_t>(text[i]);
+            cell[1] = attr;
+        }
+    }
+    Pty pty{80, 25};
+    std::unique_ptr<TerminalHost> host;
+    std::unique_ptr<machine::Machine> pc;
+};
+
+TEST_F(PaletteHostTest, TheEndDrawsTheLastScreenInDirectColourAndResetsThePalette) {
+    putText(0, 0, "last screen", 0x1E);
+    const int code = pc->run([&] {
+        host->idle(*pc);
+        pc->exitProgram(0);
+    });
+    EXPECT_EQ(code, 0);
+    const std::string out = pty.output();
+    const size_t lastSlots = out.rfind("\x1b]4;");
+    const size_t direct = out.rfind("\x1b[0;38;2;255;255;85;48;2;0;0;170mlast screen");
+    const size_t reset = out.rfind("\x1b]104\a");
+    ASSERT_NE(lastSlots, std::string::npos);
+    ASSERT_NE(direct, std::string::npos) << "the screen again in direct colour";
+    ASSERT_NE(reset, std::string::npos);
+    EXPECT_LT(lastSlots, direct);
+    EXPECT_LT(direct, reset);
+    EXPECT_TRUE(out.ends_with(frontend::terminalDefaults));
+    EmulatedTerminal term;
+    term.feed(out);
+    EXPECT_EQ(term.fg(0, 0), (machine::Rgb{255, 255, 85}));
+}
+
+TEST_F(PaletteHostTest, ARestoreOnAnyOtherWayOutResetsThePaletteToo) {
+    host->idle(*pc);
+    (void)pty.output();
+    host->restore();
+    const std::string out = pty.output();
+    EXPECT_EQ(out, std::string("\x1b]104\a") + std::string(frontend::terminalDefaults));
+}
+
+TEST_F(TerminalHostTest, ATerminalThatTakesNothingNeverHoldsTheProgramUp) {
+    // A fade's worth of full repaints while nobody reads the terminal: the waits keep their
+    // time, frames the terminal cannot take are not made, and the last one is exact.
+    std::atomic<bool> reading{false};
+    std::string received;
+    std::thread reader([&] {
+        while (!reading)
+            std::this_thread::sleep_for(10ms);
+        for (std::string s = pty.output(); !s.empty() || received.empty(); s = pty.output())
+            received += s;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    for (int step = 0; step < 64; ++step) {
+        for (int row = 0; row < 25; ++row)
+            putText(0, row, std::string(80, static_cast<char>('A' + step % 26)),
+                    static_cast<uint8_t>(1 + step % 15));
+        host->delay(*pc, 25'000);
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, 2200ms) << "the waits took " << (took / 1ms) << " ms";
+    reading = true;
+    host->delay(*pc, 300'000);  // time to send the newest frame
+    host->idle(*pc);
+    reader.join();
+    term.feed(received);
+    EXPECT_EQ(term.text(0, 0, 3), U"LLL");  // step 63
+    EXPECT_EQ(term.text(77, 24, 3), U"LLL");
+    EXPECT_EQ(term.fg(40, 12), machine::textColour(*pc, 64 % 15 == 0 ? 15 : 63 % 15 + 1));
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+#include "frontend/terminal_probe.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using frontend::ProbeReader;
+
+TEST(ProbeReader, ReadsWhatTerminalsAnswer) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> pieces;  // as reads bring them
+        bool done, palette, margins;
+        std::string other;
+    };
+    const Case cases[] = {
+        {"a terminal with all of it",
+         {"\x1b]4;1;rgb:1212/3434/5656\a\x1b[?69;2$y\x1b[?62;22c"},
+         true,
+         true,
+         true,
+         ""},
+        {"the colour with ST and one digit a component",
+         {"\x1b]4;1;rgb:1/3/5\x1b\\\x1b[?1;2c"},
+         true,
+         false,
+         false,
+         ""},
+        {"two digits, ST", {"\x1b]4;1;rgb:12/34/56\x1b\\\x1b[?1;2c"}, true, true, false, ""},
+        {"no slot number in the answer",
+         {"\x1b]4;rgb:1212/3434/5656\a\x1b[?1;2c"},
+         true,
+         true,
+         false,
+         ""},
+        {"a palette that kept its old colour",
+         {"\x1b]4;1;rgb:cdcd/0000/0000\a\x1b[?1;2c"},
+         true,
+         false,
+         false,
+         ""},
+        {"margins known but off", {"\x1b[?69;4$y\x1b[?6c"}, true, false, false, ""},
+        {"margins unknown", {"\x1b[?69;0$y\x1b[?6c"}, true, false, false, ""},
+        {"answers cut between reads",
+         {"\x1b]4;1;rgb:12", "12/3434/5656", "\a\x1b[?6", "9;1$y\x1b", "[?62c"},
+         true,
+         true,
+         true,
+         ""},
+        {"keys typed before, between and after",
+         {"a\x1b]4;1;rgb:1212/3434/5656\ab\x1b[?62cc\x1b[A"},
+         true,
+         true,
+         false,
+         "abc\x1b[A"},
+        {"nothing but keys yet", {"xy"}, false, false, false, "xy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProbeReader reader;
+        for (const std::string& piece : c.pieces)
+            reader.feed(piece);
+        EXPECT_EQ(reader.done(), c.done);
+        EXPECT_EQ(reader.paletteWorks(), c.palette);
+        EXPECT_EQ(reader.leftRightMargins(), c.margins);
+        EXPECT_EQ(reader.otherInput(), c.other);
+    }
+}
+
+}  // namespace
