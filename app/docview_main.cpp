@@ -1,10 +1,14 @@
 // docview on the virtual PC, shown in this terminal.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/host_options.h"
+#include "frontend/profile_detection.h"
 #include "frontend/terminal_host.h"
 #include "machine/config.h"
 #include "machine/dos_prompt.h"
@@ -23,8 +27,33 @@ app::HostCommandLine docviewCommandLine() {
     return {"docview", "docview 0.1", app::allAdapters, app::allMice, pc};
 }
 
-int runInTerminal(const machine::MachineConfig& config) {
-    frontend::TerminalHost host;
+// The way of drawing the user chose; none for the terminal's own answers.
+std::optional<frontend::TerminalProfile> chosenProfile(app::ColourMode mode) {
+    const char* term = std::getenv("TERM");
+    const bool linuxConsole = term != nullptr && std::string_view(term) == "linux";
+    switch (mode) {
+        case app::ColourMode::Auto:
+            return std::nullopt;
+        case app::ColourMode::Palette:
+            return frontend::TerminalProfile{frontend::detectColourDepth(),
+                                             linuxConsole ? frontend::PaletteControl::LinuxConsole
+                                                          : frontend::PaletteControl::Osc4,
+                                             false};
+        case app::ColourMode::Direct:
+            return frontend::TerminalProfile{frontend::ColourDepth::TrueColour,
+                                             frontend::PaletteControl::None, false};
+        case app::ColourMode::Xterm256:
+            return frontend::TerminalProfile{frontend::ColourDepth::Xterm256,
+                                             frontend::PaletteControl::None, false};
+    }
+    return std::nullopt;
+}
+
+int runInTerminal(const app::HostOptions& options) {
+    frontend::TerminalHostOptions hostOptions;
+    hostOptions.profile = chosenProfile(options.colour);
+    frontend::TerminalHost host(hostOptions);
+    const machine::MachineConfig& config = options.config;
     try {
         machine::Machine pc(config, &host);
         machine::showCommandLine(pc, "docview");
@@ -46,7 +75,13 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     // Read before the terminal is taken, so that a refused command line leaves it untouched.
     const app::HostOptions options = app::parseHostOptions(commandLine, args);
-    if (const auto code = app::answerWithoutRunning(commandLine, options, stdout, stderr))
+    if (const auto code = app::answerWithoutRunning(commandLine, options, stdout, stderr)) {
+        if (options.action == app::HostOptions::Action::ShowHelp) {
+            const std::string found = frontend::describeThisTerminal();
+            if (!found.empty())
+                std::printf("\nThis terminal, asked now: %s.\n", found.c_str());
+        }
         return *code;
-    return runInTerminal(options.config);
+    }
+    return runInTerminal(options);
 }

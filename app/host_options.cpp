@@ -25,6 +25,14 @@ constexpr Choice<MouseKind> mouseTable[] = {
 };
 
 constexpr Choice<uint8_t> rowTable[] = {{"25", 25}, {"43", 43}, {"50", 50}};
+
+constexpr Choice<ColourMode> colourTable[] = {
+    {"auto", ColourMode::Auto},
+    {"palette", ColourMode::Palette},
+    {"direct", ColourMode::Direct},
+    {"256", ColourMode::Xterm256},
+};
+constexpr std::span<const Choice<ColourMode>> colourChoices{colourTable};
 constexpr std::span<const Choice<uint8_t>> rowChoices{rowTable};
 
 // The EGA's 350 scan lines hold 43 rows of the 8-line font; only the VGA's 400 hold 50.
@@ -132,7 +140,10 @@ std::optional<std::string> choosePrinter(std::string_view value, std::string& ta
 }
 
 std::optional<std::string> applyOption(const HostCommandLine& host, std::string_view option,
-                                       std::string_view value, machine::MachineConfig& config) {
+                                       std::string_view value, HostOptions& options) {
+    machine::MachineConfig& config = options.config;
+    if (option == "--colour" || option == "--color")
+        return choose(colourChoices, "colour mode", value, options.colour);
     if (option == "--printer")
         return choosePrinter(value, config.printer.target);
     if (option == "--adapter")
@@ -144,7 +155,7 @@ std::optional<std::string> applyOption(const HostCommandLine& host, std::string_
 
 bool takesValue(std::string_view option) {
     return option == "--adapter" || option == "--rows" || option == "--mouse" ||
-           option == "--printer";
+           option == "--printer" || option == "--colour" || option == "--color";
 }
 
 // The rows asked for are ones the adapter can show.
@@ -183,7 +194,7 @@ HostOptions parseHostOptions(const HostCommandLine& host, std::span<const std::s
         const std::optional<std::string_view> value = valueOf(arg, args, i);
         if (!value)
             return refuse("option '" + option + "' needs a value");
-        if (auto error = applyOption(host, option, *value, options.config))
+        if (auto error = applyOption(host, option, *value, options))
             return refuse(std::move(*error));
     }
     if (auto error = checkRows(host, options.config))
@@ -215,6 +226,8 @@ std::string usage(const HostCommandLine& host) {
     u += "  --printer TARGET  where printouts go (default " + printerDefault +
          "): a file, appended to;\n";
     u += indent + "a device file; or '|COMMAND', which gets each printout\n";
+    u += "  --colour MODE     how the terminal gets colours (default auto: as it answers\n";
+    u += indent + "when asked): " + namesOf(colourChoices) + "\n";
     u += "  --help            show this and end\n";
     u += "  --version         show the version and end\n";
     return u;

@@ -34,11 +34,17 @@ struct HostCommandLine {
     machine::MachineConfig defaults;  // the PC the program gets without options
 };
 
+// How the terminal is sent colours: as it answers when asked (auto), through its palette,
+// in direct 24-bit colour, or as the nearest of 256. The one option about the terminal, not
+// the PC: for a terminal that answers wrongly.
+enum class ColourMode : uint8_t { Auto, Palette, Direct, Xterm256 };
+
 struct HostOptions {
     enum class Action : uint8_t { Run, ShowHelp, ShowVersion, Refuse };
     Action action = Action::Run;
     machine::MachineConfig config;  // for Run
-    std::string error;              // for Refuse: what is wrong with the command line
+    ColourMode colour = ColourMode::Auto;
+    std::string error;  // for Refuse: what is wrong with the command line
 };
 
 // The exit code of a host that refuses its command line, as command-line tools give.

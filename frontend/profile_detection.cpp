@@ -56,10 +56,42 @@ TerminalProfile detectProfile(TerminalSession& session, std::string& typed, cons
     session.write(probeQuery);
     readAnswers(session, reader);
     typed = reader.otherInput();
+    // The test colour goes again: the slot as it was.
+    if (!reader.slotBefore().empty())
+        session.write("\x1b]4;1;" + reader.slotBefore() + "\a");
     if (reader.paletteWorks())
         profile.palette = PaletteControl::Osc4;
     profile.leftRightMargins = reader.leftRightMargins();
     return profile;
+}
+
+std::string describeProfile(const TerminalProfile& profile) {
+    std::string d;
+    switch (profile.palette) {
+        case PaletteControl::Osc4:
+            d = "palette (its 16 colour slots set to the PC's colours)";
+            break;
+        case PaletteControl::LinuxConsole:
+            d = "palette (the Linux console's)";
+            break;
+        case PaletteControl::None:
+            d = profile.depth == ColourDepth::Xterm256 ? "256 (the nearest of 256 colours)"
+                                                       : "direct (24-bit colour)";
+            break;
+    }
+    if (profile.leftRightMargins)
+        d += ", left and right margins";
+    return d;
+}
+
+std::string describeThisTerminal() {
+    if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) != 1)
+        return {};
+    TerminalSession session(STDIN_FILENO, STDOUT_FILENO, false);
+    std::string typed;
+    const TerminalProfile profile = detectProfile(session, typed);
+    session.restore();
+    return describeProfile(profile);
 }
 
 }  // namespace frontend

@@ -18,4 +18,12 @@ constexpr int probeTimeoutMs = 300;
 TerminalProfile detectProfile(TerminalSession& session, std::string& typed,
                               const EnvLookup& env = nullptr);
 
+// In words, for a user choosing a colour mode: "palette (its 16 slots set to the PC's
+// colours), left and right margins".
+std::string describeProfile(const TerminalProfile& profile);
+
+// What the terminal on the standard input and output answers, in words; empty when they are
+// no terminal. The terminal is left as it was.
+std::string describeThisTerminal();
+
 }  // namespace frontend

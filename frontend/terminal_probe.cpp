@@ -42,7 +42,12 @@ void ProbeReader::osc(std::string_view body) {
         return;
     body.remove_prefix(2);
     const size_t colon = body.find("rgb:");
-    if (colon != none && isTestColour(body.substr(colon)))
+    if (colon == none)
+        return;
+    // The first answer is the slot as it was, the second the test colour read back.
+    if (++colourAnswers_ == 1)
+        slotBefore_ = std::string(body.substr(colon));
+    else if (isTestColour(body.substr(colon)))
         paletteWorks_ = true;
 }
 

@@ -20,6 +20,9 @@ class ProbeReader {
     bool done() const { return done_; }
 
     bool paletteWorks() const { return paletteWorks_; }
+    // What slot 1 held before the probe, as the terminal gave it ("rgb:cdcd/0000/0000");
+    // empty when it did not say.
+    const std::string& slotBefore() const { return slotBefore_; }
     bool leftRightMargins() const { return leftRightMargins_; }
     // The input that was no answer, in order.
     const std::string& otherInput() const { return other_; }
@@ -33,6 +36,8 @@ class ProbeReader {
 
     std::string held_;
     std::string other_;
+    std::string slotBefore_;
+    int colourAnswers_ = 0;
     bool done_ = false;
     bool paletteWorks_ = false;
     bool leftRightMargins_ = false;

@@ -68,6 +68,27 @@ TEST(HostOptions, BuildThePcTheyName) {
     }
 }
 
+// The one option about the terminal rather than the PC.
+TEST(HostOptions, TheColourModeForATerminalThatAnswersWrongly) {
+    const struct {
+        std::vector<std::string_view> args;
+        app::ColourMode mode;
+    } cases[] = {
+        {{}, app::ColourMode::Auto},
+        {{"--colour", "palette"}, app::ColourMode::Palette},
+        {{"--colour=direct"}, app::ColourMode::Direct},
+        {{"--color", "256"}, app::ColourMode::Xterm256},
+        {{"--colour=256", "--colour", "Auto"}, app::ColourMode::Auto},
+    };
+    for (const auto& c : cases) {
+        const HostOptions o = parse(c.args);
+        ASSERT_EQ(o.action, Action::Run) << joined(c.args) << o.error;
+        EXPECT_EQ(o.colour, c.mode) << joined(c.args);
+    }
+    EXPECT_EQ(parse({"--colour", "16"}).error,
+              "unknown colour mode '16'; choose from auto, palette, direct, 256");
+}
+
 // A file, a device or a command line of the host's: the value is taken whole, spaces, '>' and
 // all, for the shell to read when a printout starts.
 TEST(HostOptions, ThePrinterGoesWhereverTheValueNames) {

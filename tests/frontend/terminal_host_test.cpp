@@ -413,10 +413,11 @@ TEST(ProfileDetection, TheTerminalsAnswersChooseTheWayOfDrawing) {
     };
     const Case cases[] = {
         {"palette and margins", "xterm-256color",
-         "\x1b]4;1;rgb:1212/3434/5656\a\x1b[?69;2$y\x1b[?62;22c", frontend::PaletteControl::Osc4,
-         true, ""},
+         "\x1b]4;1;rgb:cdcd/0000/0000\a\x1b]4;1;rgb:1212/3434/5656\a\x1b[?69;2$y\x1b[?62;22c",
+         frontend::PaletteControl::Osc4, true, ""},
         {"a palette, no margins, a key typed", "tmux-256color",
-         "q\x1b]4;rgb:1212/3434/5656\a\x1b[?1;2c", frontend::PaletteControl::Osc4, false, "q"},
+         "q\x1b]4;rgb:cdcd/0000/0000\a\x1b]4;rgb:1212/3434/5656\a\x1b[?1;2c",
+         frontend::PaletteControl::Osc4, false, "q"},
         {"attributes only", "xterm", "\x1b[?1;2c", frontend::PaletteControl::None, false, ""},
         {"no answer at all", "dumb-ish", "", frontend::PaletteControl::None, false, ""},
         {"the Linux console, not asked", "linux", "", frontend::PaletteControl::LinuxConsole, false,

@@ -16,42 +16,51 @@ TEST(ProbeReader, ReadsWhatTerminalsAnswer) {
         bool done, palette, margins;
         std::string other;
     };
+    // Each terminal that takes palette changes answers twice: slot 1 as it was, then the
+    // test colour.
+    const std::string before = "\x1b]4;1;rgb:cdcd/0000/0000\a";
     const Case cases[] = {
         {"a terminal with all of it",
-         {"\x1b]4;1;rgb:1212/3434/5656\a\x1b[?69;2$y\x1b[?62;22c"},
+         {before + "\x1b]4;1;rgb:1212/3434/5656\a\x1b[?69;2$y\x1b[?62;22c"},
          true,
          true,
          true,
          ""},
         {"the colour with ST and one digit a component",
-         {"\x1b]4;1;rgb:1/3/5\x1b\\\x1b[?1;2c"},
+         {"\x1b]4;1;rgb:c/0/0\x1b\\\x1b]4;1;rgb:1/3/5\x1b\\\x1b[?1;2c"},
          true,
          false,
          false,
          ""},
-        {"two digits, ST", {"\x1b]4;1;rgb:12/34/56\x1b\\\x1b[?1;2c"}, true, true, false, ""},
-        {"no slot number in the answer",
-         {"\x1b]4;rgb:1212/3434/5656\a\x1b[?1;2c"},
+        {"two digits, ST",
+         {"\x1b]4;1;rgb:cd/00/00\x1b\\\x1b]4;1;rgb:12/34/56\x1b\\\x1b[?1;2c"},
+         true,
+         true,
+         false,
+         ""},
+        {"no slot number in the answers",
+         {"\x1b]4;rgb:cdcd/0000/0000\a\x1b]4;rgb:1212/3434/5656\a\x1b[?1;2c"},
          true,
          true,
          false,
          ""},
         {"a palette that kept its old colour",
-         {"\x1b]4;1;rgb:cdcd/0000/0000\a\x1b[?1;2c"},
+         {before + "\x1b]4;1;rgb:cdcd/0000/0000\a\x1b[?1;2c"},
          true,
          false,
          false,
          ""},
+        {"one answer only", {"\x1b]4;1;rgb:1212/3434/5656\a\x1b[?1;2c"}, true, false, false, ""},
         {"margins known but off", {"\x1b[?69;4$y\x1b[?6c"}, true, false, false, ""},
         {"margins unknown", {"\x1b[?69;0$y\x1b[?6c"}, true, false, false, ""},
         {"answers cut between reads",
-         {"\x1b]4;1;rgb:12", "12/3434/5656", "\a\x1b[?6", "9;1$y\x1b", "[?62c"},
+         {before + "\x1b]4;1;rgb:12", "12/3434/5656", "\a\x1b[?6", "9;1$y\x1b", "[?62c"},
          true,
          true,
          true,
          ""},
         {"keys typed before, between and after",
-         {"a\x1b]4;1;rgb:1212/3434/5656\ab\x1b[?62cc\x1b[A"},
+         {"a" + before + "\x1b]4;1;rgb:1212/3434/5656\ab\x1b[?62cc\x1b[A"},
          true,
          true,
          false,
@@ -68,6 +77,9 @@ TEST(ProbeReader, ReadsWhatTerminalsAnswer) {
         EXPECT_EQ(reader.leftRightMargins(), c.margins);
         EXPECT_EQ(reader.otherInput(), c.other);
     }
+    ProbeReader reader;
+    reader.feed("\x1b]4;1;rgb:cdcd/0000/0000\a\x1b]4;1;rgb:1212/3434/5656\a\x1b[?62c");
+    EXPECT_EQ(reader.slotBefore(), "rgb:cdcd/0000/0000") << "to put back";
 }
 
 }  // namespace
