@@ -123,8 +123,8 @@ enum class Profile { Xterm, Plain };
 struct Cell {
     std::array<uint32_t, VTERM_MAX_CHARS_PER_CELL> chars{};
     Rgb fg, bg;
-    uint8_t attrs =
-        0;  // bit 0 bold, 1 underline, 2 italic, 3 blink, 4 reverse, 5 strike, 6 conceal
+    // Bit 0 bold, 1 underline, 2 italic, 3 blink, 4 reverse, 5 strike.
+    uint8_t attrs = 0;
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 using Screen = std::vector<Cell>;
