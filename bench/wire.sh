@@ -74,6 +74,9 @@ row "Down to end of its frame, median us" line_latency_median_us
 row "  90th percentile, us" line_latency_p90_us
 row "  longest, us" line_latency_max_us
 row "Down keys without output in 1 s" line_keys_without_output
+row "time per Down (frame and pause), ms" line_ms_per_key
+row "output when untouched, bytes/s" idle_bytes_per_s
+echo "(the keys' bytes include what comes untouched meanwhile, at the rate above)"
 echo "less runs with the xterm profile; it asks the terminal nothing. docview asked:"
 for p in xterm plain; do echo "  $p: $(get "view_$p" terminal_requests)"; done
 echo "start without the document (fade, fade, closing screen fade-in), then quiet for 1 s:"

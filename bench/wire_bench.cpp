@@ -62,6 +62,7 @@ constexpr int64_t keyAnswerUs = 1'000'000;
 constexpr int64_t readyQuietUs = 300'000;
 constexpr int64_t endQuietUs = 1'000'000;
 constexpr int64_t readyLimitUs = 30'000'000;
+constexpr int64_t idleUs = 3'000'000;
 constexpr int64_t startLimitUs = 180'000'000;
 // A throttled reader takes this much at a time and sleeps between reads.
 constexpr size_t throttledPiece = 256;
@@ -789,11 +790,20 @@ int view(const Options& o) {
     }
     std::printf("ready_ms=%lld\n",
                 static_cast<long long>((run.lastByteUs() - run.startUs()) / 1000));
+    // What the view sends untouched (a clock, say) also lands in the keys' figures, each key
+    // taking its time; this tells how much.
+    const size_t beforeIdle = run.totalBytes();
+    const int64_t idleEnd = nowUs() + idleUs;
+    while (nowUs() < idleEnd)
+        run.readOnce(idleEnd);
+    std::printf("idle_bytes_per_s=%.1f\n",
+                static_cast<double>(run.totalBytes() - beforeIdle) * 1e6 / idleUs);
 
     const std::string down = t.key(VTERM_KEY_DOWN, VTERM_MOD_NONE);
     size_t lineBytes = 0;
     int silent = 0;
     std::vector<int64_t> latencies;
+    const int64_t linesStart = nowUs();
     for (int i = 0; i < o.lines; ++i) {
         const Run::KeyResult r = run.press(down);
         lineBytes += r.bytes;
@@ -803,6 +813,8 @@ int view(const Options& o) {
             ++silent;
     }
 
+    const int64_t linesUs = nowUs() - linesStart;
+
     const std::string top = o.topKey == "ctrl-pgup"
                                 ? t.key(VTERM_KEY_PAGEUP, VTERM_MOD_CTRL)
                                 : t.character(static_cast<unsigned char>(o.topKey[0]));
@@ -810,8 +822,10 @@ int view(const Options& o) {
     run.settle([] { return true; }, readyQuietUs, readyLimitUs);
     const std::string pageDown = t.key(VTERM_KEY_PAGEDOWN, VTERM_MOD_NONE);
     size_t pageBytes = 0;
+    const int64_t pagesStart = nowUs();
     for (int i = 0; i < o.pages; ++i)
         pageBytes += run.press(pageDown).bytes;
+    const int64_t pagesUs = nowUs() - pagesStart;
 
     std::printf("lines=%d\nline_bytes=%zu\nline_bytes_per_key=%.1f\nline_keys_without_output=%d\n",
                 o.lines, lineBytes, static_cast<double>(lineBytes) / o.lines, silent);
@@ -821,6 +835,9 @@ int view(const Options& o) {
                 static_cast<long long>(percentile(latencies, 100)));
     std::printf("pages=%d\npage_bytes=%zu\npage_bytes_per_key=%.1f\n", o.pages, pageBytes,
                 static_cast<double>(pageBytes) / o.pages);
+    std::printf("line_ms_per_key=%.1f\npage_ms_per_key=%.1f\n",
+                static_cast<double>(linesUs) / 1000 / o.lines,
+                static_cast<double>(pagesUs) / 1000 / o.pages);
     std::printf("terminal_requests=%s\n", t.requests().c_str());
     if (!o.screenOut.empty())
         writeScreen(o.screenOut, t.screen());
