@@ -5,11 +5,13 @@
 
 namespace frontend {
 
-// Asking a terminal what it can do. The probe sets colour slot 1 to a test colour and asks for
-// it back (a terminal that takes palette changes answers with that colour), asks whether it
-// knows left and right margins (DECRQM for mode 69), and asks for its primary attributes
-// (DA1), which every terminal answers, last: that answer ends the probe.
-constexpr std::string_view probeQuery = "\x1b]4;1;#123456\a\x1b]4;1;?\a\x1b[?69$p\x1b[c";
+// Asking a terminal what it can do. The probe asks for colour slot 1, sets it to a test colour
+// and asks for it again (a terminal that takes palette changes answers with that colour; the
+// first answer is what to put back), asks whether it knows left and right margins (DECRQM for
+// mode 69), and asks for its primary attributes (DA1), which every terminal answers, last:
+// that answer ends the probe.
+constexpr std::string_view probeQuery =
+    "\x1b]4;1;?\a\x1b]4;1;#123456\a\x1b]4;1;?\a\x1b[?69$p\x1b[c";
 
 // Reads a terminal's answers to the probe out of its input, which may carry keys typed
 // meanwhile too: those are kept for the input decoder.

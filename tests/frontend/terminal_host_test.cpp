@@ -391,14 +391,38 @@ TEST(TerminalHostInput, WaitingForAKeyAfterTheInputEndedFails) {
 
 namespace {
 
-// A terminal on the other side of the pty that answers the probe, or keeps quiet.
-std::thread answering(Pty& pty, std::string answer) {
-    return std::thread([&pty, answer] {
+// A terminal on the other side of the pty, answering the questions it is asked in the order
+// it is asked them, as the kind of terminal it plays does.
+struct FakeTerminal {
+    bool answers = true;     // the primary attributes, which nearly every terminal gives
+    bool palette = false;    // takes and reports colour slots
+    bool slotNumber = true;  // says which slot it reports (some terminals leave it out)
+    bool margins = false;    // knows mode 69
+    std::string typedFirst;  // keys the user typed just before the answers came
+};
+
+std::thread answering(Pty& pty, const FakeTerminal& t) {
+    return std::thread([&pty, t] {
         std::string asked;
         for (int i = 0; i < 40 && asked.find("\x1b[c") == std::string::npos; ++i)
             asked += pty.output();
-        if (!answer.empty())
-            pty.type(answer);
+        std::string reply = t.typedFirst, slot = "rgb:cdcd/0000/0000";
+        for (size_t at = 0; at < asked.size(); ++at) {
+            const std::string_view rest = std::string_view(asked).substr(at);
+            if (rest.starts_with("\x1b]4;1;?\a") && t.palette)
+                reply += std::string("\x1b]4;") + (t.slotNumber ? "1;" : "") + slot + "\a";
+            else if (rest.starts_with("\x1b]4;1;#") && t.palette) {
+                const auto twice = [&](size_t from) {
+                    return std::string(rest.substr(from, 2)) + std::string(rest.substr(from, 2));
+                };
+                slot = "rgb:" + twice(7) + "/" + twice(9) + "/" + twice(11);
+            } else if (rest.starts_with("\x1b[?69$p") && t.margins)
+                reply += "\x1b[?69;2$y";
+            else if (rest.starts_with("\x1b[c") && t.answers)
+                reply += "\x1b[?62;22c";
+        }
+        if (!reply.empty())
+            pty.type(reply);
     });
 }
 
@@ -406,28 +430,48 @@ TEST(ProfileDetection, TheTerminalsAnswersChooseTheWayOfDrawing) {
     struct Case {
         const char* what;
         const char* term;
-        std::string answer;
+        FakeTerminal terminal;
         frontend::PaletteControl palette;
         bool margins;
         std::string typed;
     };
     const Case cases[] = {
-        {"palette and margins", "xterm-256color",
-         "\x1b]4;1;rgb:cdcd/0000/0000\a\x1b]4;1;rgb:1212/3434/5656\a\x1b[?69;2$y\x1b[?62;22c",
-         frontend::PaletteControl::Osc4, true, ""},
-        {"a palette, no margins, a key typed", "tmux-256color",
-         "q\x1b]4;rgb:cdcd/0000/0000\a\x1b]4;rgb:1212/3434/5656\a\x1b[?1;2c",
-         frontend::PaletteControl::Osc4, false, "q"},
-        {"attributes only", "xterm", "\x1b[?1;2c", frontend::PaletteControl::None, false, ""},
-        {"no answer at all", "dumb-ish", "", frontend::PaletteControl::None, false, ""},
-        {"the Linux console, not asked", "linux", "", frontend::PaletteControl::LinuxConsole, false,
+        {"palette and margins",
+         "xterm-256color",
+         {true, true, true, true, ""},
+         frontend::PaletteControl::Osc4,
+         true,
+         ""},
+        {"a palette, no margins, a key typed",
+         "tmux-256color",
+         {true, true, false, false, "q"},
+         frontend::PaletteControl::Osc4,
+         false,
+         "q"},
+        {"attributes only",
+         "xterm",
+         {true, false, true, false, ""},
+         frontend::PaletteControl::None,
+         false,
+         ""},
+        {"no answer at all",
+         "dumb-ish",
+         {false, false, true, false, ""},
+         frontend::PaletteControl::None,
+         false,
+         ""},
+        {"the Linux console, not asked",
+         "linux",
+         {false, false, true, false, ""},
+         frontend::PaletteControl::LinuxConsole,
+         false,
          ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Pty pty(80, 25);
         frontend::TerminalSession session(pty.terminalFd(), pty.terminalFd(), false);
-        std::thread terminal = answering(pty, c.answer);
+        std::thread terminal = answering(pty, c.terminal);
         std::string typed;
         const auto start = std::chrono::steady_clock::now();
         const frontend::TerminalProfile p =
@@ -439,10 +483,14 @@ TEST(ProfileDetection, TheTerminalsAnswersChooseTheWayOfDrawing) {
         EXPECT_EQ(p.palette, c.palette);
         EXPECT_EQ(p.leftRightMargins, c.margins);
         EXPECT_EQ(typed, c.typed);
-        if (c.answer.empty() && c.palette == frontend::PaletteControl::None) {
+        if (!c.terminal.answers && c.palette == frontend::PaletteControl::None) {
             EXPECT_GE(took, std::chrono::milliseconds(frontend::probeTimeoutMs));
         } else {
             EXPECT_LT(took, std::chrono::milliseconds(frontend::probeTimeoutMs));
+        }
+        // The slot the probe borrowed is given back as it was.
+        if (c.terminal.palette) {
+            EXPECT_NE(pty.output().find("\x1b]4;1;rgb:cdcd/0000/0000\a"), std::string::npos);
         }
         session.restore();
     }
