@@ -398,7 +398,7 @@ struct FakeTerminal {
     bool palette = false;    // takes and reports colour slots
     bool slotNumber = true;  // says which slot it reports (some terminals leave it out)
     bool margins = false;    // knows mode 69
-    std::string typedFirst;  // keys the user typed just before the answers came
+    const char* typedFirst = "";  // keys the user typed just before the answers came
 };
 
 std::thread answering(Pty& pty, const FakeTerminal& t) {
