@@ -212,8 +212,9 @@ std::string_view nextField(std::string_view& s) {
 }
 
 // The screen, the answers and the keyboard of one terminal. libvterm draws; the questions
-// and the colour slots are read here, in a pass of our own over the same bytes, because this
-// libvterm keeps only the first 64 bytes of an OSC string and a palette set holds more.
+// and the colour slots are read here, in a pass of our own over the same bytes, because reads
+// cut sequences anywhere and this libvterm hands on only the last piece of an OSC string that
+// came in two writes (and a length of -1 when the cut falls inside its ST).
 class Terminal {
   public:
     Terminal(Profile profile, int answerFd) : profile_(profile), answerFd_(answerFd) {
