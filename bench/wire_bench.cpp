@@ -46,6 +46,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -906,14 +907,20 @@ int selfCheck() {
     };
     const std::string_view questions =
         "\x1b[c\x1b[?69$p\x1b]4;1;rgb:ff/8/0;2;#0A0b0c\x1b\\\x1b[31mX\x1b]4;1;?\a";
-    for (const Profile profile : {Profile::Xterm, Profile::Plain}) {
+    // Each profile with the bytes in one piece, and xterm once more a byte at a time, as reads
+    // may cut them.
+    const std::pair<Profile, size_t> passes[] = {{Profile::Xterm, questions.size()},
+                                                 {Profile::Plain, questions.size()},
+                                                 {Profile::Xterm, 1}};
+    for (const auto& [profile, piece] : passes) {
         int p[2];
         if (pipe2(p, O_NONBLOCK) != 0)
             return 2;
         std::string answers;
         {
             Terminal t(profile, p[1]);
-            t.feed(questions);
+            for (size_t at = 0; at < questions.size(); at += piece)
+                t.feed(questions.substr(at, piece));
             char buffer[256];
             const ssize_t n = ::read(p[0], buffer, sizeof buffer);
             answers.assign(buffer, n > 0 ? static_cast<size_t>(n) : 0);
