@@ -41,10 +41,10 @@ std::optional<frontend::TerminalProfile> chosenProfile(app::ColourMode mode) {
                                              false};
         case app::ColourMode::Direct:
             return frontend::TerminalProfile{frontend::ColourDepth::TrueColour,
-                                             frontend::PaletteControl::None, false};
+                                             frontend::PaletteControl::None, false, false, false};
         case app::ColourMode::Xterm256:
             return frontend::TerminalProfile{frontend::ColourDepth::Xterm256,
-                                             frontend::PaletteControl::None, false};
+                                             frontend::PaletteControl::None, false, false, false};
     }
     return std::nullopt;
 }

@@ -239,11 +239,15 @@ class Terminal {
         size_t fed = 0;
         for (size_t i = 0; i < bytes.size(); ++i) {
             scan(static_cast<unsigned char>(bytes[i]));
-            if (slotsChanged_) {
-                // The cells drawn so far see the slots as they were.
+            if (slotsChanged_ || positionAsked_) {
+                // The cells drawn so far see the slots as they were; the cursor's position is
+                // where the bytes before the question left it.
                 vterm_input_write(vt_, bytes.data() + fed, i + 1 - fed);
                 fed = i + 1;
-                applySlots();
+                if (slotsChanged_)
+                    applySlots();
+                if (positionAsked_)
+                    answerPosition();
             }
         }
         vterm_input_write(vt_, bytes.data() + fed, bytes.size() - fed);
@@ -355,6 +359,12 @@ class Terminal {
     }
 
     void answer(std::string_view bytes) { writeAll(answerFd_, bytes); }
+    void answerPosition() {
+        positionAsked_ = false;
+        VTermPos p{};
+        vterm_state_get_cursorpos(state_, &p);
+        answer("\x1b[" + std::to_string(p.row + 1) + ";" + std::to_string(p.col + 1) + "R");
+    }
     void note(const std::string& what) { ++requests_[what]; }
 
     void scan(unsigned char b) {
@@ -463,6 +473,10 @@ class Terminal {
                 if (nextField(list) == "69")
                     leftRightMarginMode_ = final == 'h';
             }
+        } else if (final == 'n' && leader == 0 && params == "6") {
+            // Every terminal reports where its cursor is.
+            positionAsked_ = true;
+            note("CPR (answered)");
         } else if (final == 'n' || (final == 'c' && leader != 0) ||
                    (final == 'q' && leader == '>')) {
             // Other questions, noted so that one left unanswered shows in the report.
@@ -519,6 +533,7 @@ class Terminal {
     VTermScreen* screen_ = nullptr;
     std::array<Rgb, 16> slots_ = defaultSlots;
     bool slotsChanged_ = false;
+    bool positionAsked_ = false;
     bool leftRightMarginMode_ = false;
     Scan scan_ = Scan::Ground;
     bool escapeIntermediate_ = false;

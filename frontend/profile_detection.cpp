@@ -62,6 +62,8 @@ TerminalProfile detectProfile(TerminalSession& session, std::string& typed, cons
     if (reader.paletteWorks())
         profile.palette = PaletteControl::Osc4;
     profile.leftRightMargins = reader.leftRightMargins();
+    profile.repeat = reader.repeatWorks();
+    profile.repeatWide = reader.repeatWorks() && reader.repeatWideWorks();
     return profile;
 }
 
@@ -81,6 +83,8 @@ std::string describeProfile(const TerminalProfile& profile) {
     }
     if (profile.leftRightMargins)
         d += ", left and right margins";
+    if (profile.repeat)
+        d += ", repeated characters";
     return d;
 }
 

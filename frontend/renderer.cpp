@@ -264,6 +264,9 @@ void Renderer::bridgeGap(std::string& out, const std::vector<TermCell>& cells, i
     if (!at_ || at_->second != row || at_->first >= column ||
         column - at_->first > maxRewrittenGap || !pen_)
         return;
+    // Writing into the right margin's column waits to wrap to the next row, at the left margin.
+    if (marginModeOn_ && margins_ && at_->first <= margins_->right && margins_->right < column)
+        return;
     for (int c = at_->first; c < column; ++c) {
         if (!(penFor(cells[static_cast<size_t>(row * shownColumns_ + c)]) == *pen_))
             return;
@@ -291,6 +294,44 @@ void Renderer::drawCell(std::string& out, const TermCell& cell, int column, int 
         at_.reset();
 }
 
+int Renderer::repeatRun(std::string& out, const std::vector<TermCell>& cells, int row, int column,
+                        bool all) {
+    const size_t first = static_cast<size_t>(row * shownColumns_ + column);
+    if (!profile_.repeat || !at_ || solidColour(cells[first]))
+        return 0;
+    int end = shownColumns_ - 1;
+    if (marginModeOn_ && margins_ && column <= margins_->right)
+        end = std::min(end, margins_->right);
+    int last = column;
+    for (int c = column + 1; c <= end; ++c) {
+        const size_t i = static_cast<size_t>(row * shownColumns_ + c);
+        if (!(cells[i] == cells[first]))
+            break;
+        if (changed(cells, i, all))
+            last = c;
+    }
+    const int n = last - column;
+    const auto glyphBytes = static_cast<int>(cp437ToUtf8(cells[first].ch).size());
+    if (glyphBytes > 1 && !profile_.repeatWide)
+        return 0;
+    const std::string repeat = "\x1b[" + (n == 1 ? std::string() : std::to_string(n)) + "b";
+    if (n * glyphBytes <= static_cast<int>(repeat.size()))
+        return 0;
+    out += repeat;
+    for (int c = column + 1; c <= last; ++c)
+        shown_[static_cast<size_t>(row * shownColumns_ + c)] = shown_[first];
+    // A repeat that leaves the cursor in the last column (or the right margin's) sets some
+    // terminals waiting to wrap as if it had written there: the next cell is placed afresh.
+    const int lastColumn = marginModeOn_ && margins_ && column <= margins_->right
+                               ? margins_->right
+                               : shownColumns_ - 1;
+    if (last + 1 < lastColumn)
+        at_ = CellPosition{last + 1, row};
+    else
+        at_.reset();
+    return n;
+}
+
 void Renderer::drawRow(std::string& out, const std::vector<TermCell>& cells, int row, bool all) {
     int column = 0;
     while (column < shownColumns_) {
@@ -306,7 +347,7 @@ void Renderer::drawRow(std::string& out, const std::vector<TermCell>& cells, int
         }
         bridgeGap(out, cells, row, column);
         drawCell(out, cells[i], column, row);
-        ++column;
+        column += 1 + repeatRun(out, cells, row, column, all);
     }
 }
 

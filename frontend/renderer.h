@@ -22,7 +22,8 @@ namespace frontend {
 class Renderer {
   public:
     explicit Renderer(TerminalProfile profile = {}) : profile_(profile) {}
-    explicit Renderer(ColourDepth depth) : profile_{depth, PaletteControl::None, false} {}
+    explicit Renderer(ColourDepth depth)
+        : profile_{depth, PaletteControl::None, false, false, false} {}
 
     // The bytes that make the terminal show this frame.
     std::string render(const Frame& frame);
@@ -56,6 +57,10 @@ class Renderer {
                   bool all, int& next);
     void bridgeGap(std::string& out, const std::vector<TermCell>& cells, int row, int column);
     void drawCell(std::string& out, const TermCell& cell, int column, int row);
+    // After a cell: the same glyph in the same colours in the cells that follow, with REP;
+    // gives how many it covered.
+    int repeatRun(std::string& out, const std::vector<TermCell>& cells, int row, int column,
+                  bool all);
     void moveTo(std::string& out, int column, int row);
     void setPen(std::string& out, const Pen& pen);
     // The pen a cell is drawn with: its own, or for a cell of one solid colour, the current

@@ -79,11 +79,10 @@ void TerminalHost::waitUntil(machine::Machine& m, uint64_t untilUs, bool untilIn
             timeout = std::min(timeout, nextDrawUs_ - now);
         if (const auto d = decoder_.deadline())
             timeout = std::min(timeout, *d > now ? *d - now : 0);
-        if (pollOnce(m, timeout) && untilInput) {
-            if (drawPending_ && nowUs() >= nextDrawUs_)
-                drawOrHold(m);
+        // Input ends the wait undrawn: the program answers it first, and its next wait draws
+        // the answer at once.
+        if (pollOnce(m, timeout) && untilInput)
             break;
-        }
     }
     // A machine with a virtual clock lives in our time while it is in a terminal, except the
     // time it was held.

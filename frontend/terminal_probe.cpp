@@ -34,6 +34,15 @@ bool isTestColour(std::string_view spec) {
            componentByte(spec.substr(b + 1)) == 0x56;
 }
 
+// "ESC [ row ; column R", which nothing else the probe hears looks like (a key with
+// modifiers that also ends in R has "1;" first, and no key is expected while it waits).
+bool isCursorReport(std::string_view s) {
+    size_t i = 2;
+    while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';'))
+        ++i;
+    return i < s.size() ? s[i] == 'R' && i > 2 : true;
+}
+
 }  // namespace
 
 void ProbeReader::osc(std::string_view body) {
@@ -52,7 +61,16 @@ void ProbeReader::osc(std::string_view body) {
 }
 
 void ProbeReader::csi(std::string_view body) {
-    if (body.starts_with("?") && body.ends_with("c")) {
+    if (!body.starts_with("?")) {
+        // The cursor's position, "row;columnR": column 4 after "x" and two repeats of it.
+        const size_t semicolon = body.find(';');
+        if (semicolon == none || !body.ends_with("R"))
+            return;
+        const bool repeated = body.substr(semicolon + 1, body.size() - semicolon - 2) == "4";
+        (++cursorReports_ == 1 ? repeatWorks_ : repeatWideWorks_) = repeated;
+        return;
+    }
+    if (body.ends_with("c")) {
         done_ = true;
     } else if (body.starts_with("?69;") && body.ends_with("$y")) {
         // 1 set, 2 reset: the mode is known; 0 unknown, 4 permanently off.
@@ -79,7 +97,7 @@ size_t ProbeReader::answerAt(std::string_view s) {
         }
         return 0;
     }
-    if (s[1] == '[' && s.size() > 2 && (s[2] == '?')) {
+    if (s[1] == '[' && s.size() > 2 && (s[2] == '?' || isCursorReport(s))) {
         for (size_t i = 2; i < s.size(); ++i) {
             const auto c = static_cast<unsigned char>(s[i]);
             if (c >= 0x40 && c <= 0x7E) {

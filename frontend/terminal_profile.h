@@ -19,6 +19,10 @@ struct TerminalProfile {
     PaletteControl palette = PaletteControl::None;
     // Left and right margins (DECSLRM): a scroll can leave a window's frame where it is.
     bool leftRightMargins = false;
+    // Repeating the last character (REP): a run of one glyph costs the glyph and a count.
+    // Some terminals repeat only characters of one byte.
+    bool repeat = false;
+    bool repeatWide = false;
 
     bool usesPalette() const { return palette != PaletteControl::None; }
     friend bool operator==(const TerminalProfile&, const TerminalProfile&) = default;

@@ -16,9 +16,10 @@ using frontend::ColourDepth;
 using frontend::PaletteControl;
 using frontend::TerminalProfile;
 
-const TerminalProfile direct{ColourDepth::TrueColour, PaletteControl::None, false};
-const TerminalProfile palette{ColourDepth::TrueColour, PaletteControl::Osc4, false};
-const TerminalProfile paletteAndMargins{ColourDepth::TrueColour, PaletteControl::Osc4, true};
+const TerminalProfile direct{ColourDepth::TrueColour, PaletteControl::None, false, false, false};
+const TerminalProfile palette{ColourDepth::TrueColour, PaletteControl::Osc4, false, false, false};
+const TerminalProfile paletteAndMargins{ColourDepth::TrueColour, PaletteControl::Osc4, true, false};
+const TerminalProfile repeats{ColourDepth::TrueColour, PaletteControl::None, false, true, true};
 
 class RendererBytes : public ::testing::Test {
   protected:
@@ -86,6 +87,29 @@ TEST_F(RendererBytes, ARunOfOneColourIsErased) {
     for (int c = 10; c < 50; ++c)
         put(c, 3, ' ', 0x10);
     EXPECT_EQ(render(r), "\x1b[4;11H\x1b[48;2;0;0;170m\x1b[40X");
+}
+
+TEST_F(RendererBytes, ARunOfOneGlyphIsRepeated) {
+    frontend::Renderer r(repeats);
+    (void)render(r);
+    for (int c = 10; c < 50; ++c)
+        put(c, 3, 0xC4, 0x07);  // a rule of 40
+    put(50, 3, 0xBF, 0x07);
+    EXPECT_EQ(render(r), "\x1b[4;11H\xe2\x94\x80\x1b[39b\xe2\x94\x90");
+    put(60, 3, 'a', 0x07);
+    put(61, 3, 'a', 0x07);
+    EXPECT_EQ(render(r), "\x1b[9Caa") << "two are cheaper written";
+
+    // A terminal that repeats only characters of one byte gets the rule written out.
+    frontend::Renderer narrow({ColourDepth::TrueColour, PaletteControl::None, false, true, false});
+    (void)render(narrow);
+    for (int c = 10; c < 50; ++c)
+        put(c, 4, 0xC4, 0x07);
+    for (int c = 55; c < 75; ++c)
+        put(c, 4, '.', 0x07);
+    const std::string bytes = render(narrow);
+    EXPECT_EQ(bytes.find("\x1b[39b"), std::string::npos);
+    EXPECT_NE(bytes.find(".\x1b[19b"), std::string::npos) << bytes;
 }
 
 TEST_F(RendererBytes, AFadeStepCostsTheSlotsThatChanged) {
@@ -179,9 +203,10 @@ TEST(PenChanges, OnlyWhatChangesOrAResetWhenShorter) {
     EXPECT_EQ(frontend::penChange(std::nullopt, slots, palette), "\x1b[0;93;44m");
     EXPECT_EQ(frontend::penChange(slots, bright, palette), "\x1b[97;104;5m");
     const Pen indexed{196, 21, false, false};
-    EXPECT_EQ(frontend::penChange(std::nullopt, indexed,
-                                  {ColourDepth::Xterm256, PaletteControl::None, false}),
-              "\x1b[0;38;5;196;48;5;21m");
+    EXPECT_EQ(
+        frontend::penChange(std::nullopt, indexed,
+                            {ColourDepth::Xterm256, PaletteControl::None, false, false, false}),
+        "\x1b[0;38;5;196;48;5;21m");
     (void)other;
 }
 

@@ -13,6 +13,7 @@
 #include "tests/frontend/emulated_terminal.h"
 #include "tests/frontend/strict_sequences.h"
 #include "tests/support/test_machine.h"
+#include "viewer/docview.h"
 
 namespace {
 
@@ -27,11 +28,13 @@ struct Profile {
 };
 
 const Profile profiles[] = {
-    {"direct", {ColourDepth::TrueColour, PaletteControl::None, false}},
-    {"256", {ColourDepth::Xterm256, PaletteControl::None, false}},
-    {"palette", {ColourDepth::TrueColour, PaletteControl::Osc4, false}},
-    {"palette and margins", {ColourDepth::TrueColour, PaletteControl::Osc4, true}},
-    {"direct and margins", {ColourDepth::TrueColour, PaletteControl::None, true}},
+    {"direct", {ColourDepth::TrueColour, PaletteControl::None, false, false, false}},
+    {"256", {ColourDepth::Xterm256, PaletteControl::None, false, false, false}},
+    {"palette", {ColourDepth::TrueColour, PaletteControl::Osc4, false, false, false}},
+    {"palette, margins, repeats",
+     {ColourDepth::TrueColour, PaletteControl::Osc4, true, true, true}},
+    {"direct, margins", {ColourDepth::TrueColour, PaletteControl::None, true, false, false}},
+    {"direct, repeats", {ColourDepth::TrueColour, PaletteControl::None, false, true, true}},
 };
 
 class Screen {
@@ -205,11 +208,14 @@ TEST(RendererOracle, RandomScreensScrollsAndPalettes) {
                         s.put(pick(80), pick(25), static_cast<uint8_t>(pick(256)),
                               static_cast<uint8_t>(pick(256)));
                     break;
-                case 1: {  // a run of text in one colour
+                case 1: {  // a run of text, or of one glyph, in one colour
                     const uint8_t attr = static_cast<uint8_t>(pick(256));
                     const int row = pick(25), from = pick(80);
+                    const bool oneGlyph = pick(2) == 0;
+                    const auto glyph = static_cast<uint8_t>(pick(2) == 0 ? 0xC4 : '.');
                     for (int c = from; c < std::min(80, from + pick(60)); ++c)
-                        s.put(c, row, static_cast<uint8_t>('a' + pick(26)), attr);
+                        s.put(c, row, oneGlyph ? glyph : static_cast<uint8_t>('a' + pick(26)),
+                              attr);
                     break;
                 }
                 case 2: {  // a block of rows moves
@@ -241,6 +247,34 @@ TEST(RendererOracle, RandomScreensScrollsAndPalettes) {
             if (HasFailure())
                 return;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// docview's own start, frame by frame as a terminal host would see them at 60 a second, in
+// every way of drawing: the fades, the closing screen's art and its runs of frame characters.
+TEST(RendererOracle, DocviewsStartFrameByFrame) {
+    for (const Profile& p : profiles) {
+        SCOPED_TRACE(p.name);
+        testing_support::TestMachine pc;
+        frontend::Renderer renderer(p.profile);
+        EmulatedTerminal term;
+        uint64_t nextFrameUs = 0;
+        int frames = 0;
+        pc->addSyncHook([&] {
+            const uint64_t now = pc->clock().elapsedUs();
+            if (now < nextFrameUs || HasFailure())
+                return;
+            nextFrameUs = now + 16'667;
+            ++frames;
+            drawAndCheck(renderer, term, pc, "frame at " + std::to_string(now / 1000) + " ms");
+        });
+        pc.script().keyAt(5200, ' ', 0x39);
+        EXPECT_EQ(pc.run([] { viewer::runDocview(); }), 0);
+        EXPECT_GT(frames, 150) << "frames drawn and judged";
     }
 }
 

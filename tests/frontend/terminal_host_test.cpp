@@ -394,11 +394,12 @@ namespace {
 // A terminal on the other side of the pty, answering the questions it is asked in the order
 // it is asked them, as the kind of terminal it plays does.
 struct FakeTerminal {
-    bool answers = true;     // the primary attributes, which nearly every terminal gives
-    bool palette = false;    // takes and reports colour slots
-    bool slotNumber = true;  // says which slot it reports (some terminals leave it out)
-    bool margins = false;    // knows mode 69
+    bool answers = true;          // the primary attributes, which nearly every terminal gives
+    bool palette = false;         // takes and reports colour slots
+    bool slotNumber = true;       // says which slot it reports (some terminals leave it out)
+    bool margins = false;         // knows mode 69
     const char* typedFirst = "";  // keys the user typed just before the answers came
+    bool repeats = false;         // knows REP: "x" and two repeats put the cursor in column 4
 };
 
 std::thread answering(Pty& pty, const FakeTerminal& t) {
@@ -418,6 +419,8 @@ std::thread answering(Pty& pty, const FakeTerminal& t) {
                 slot = "rgb:" + twice(7) + "/" + twice(9) + "/" + twice(11);
             } else if (rest.starts_with("\x1b[?69$p") && t.margins)
                 reply += "\x1b[?69;2$y";
+            else if (rest.starts_with("\x1b[6n") && t.answers)
+                reply += t.repeats ? "\x1b[3;4R" : "\x1b[3;2R";  // for "x" and for a wide one
             else if (rest.starts_with("\x1b[c") && t.answers)
                 reply += "\x1b[?62;22c";
         }
@@ -432,38 +435,44 @@ TEST(ProfileDetection, TheTerminalsAnswersChooseTheWayOfDrawing) {
         const char* term;
         FakeTerminal terminal;
         frontend::PaletteControl palette;
-        bool margins;
-        std::string typed;
+        bool margins, repeats;
+        const char* typed;
     };
+    using frontend::PaletteControl;
     const Case cases[] = {
-        {"palette and margins",
+        {"palette, margins, repeats",
          "xterm-256color",
-         {true, true, true, true, ""},
-         frontend::PaletteControl::Osc4,
+         {true, true, true, true, "", true},
+         PaletteControl::Osc4,
+         true,
          true,
          ""},
         {"a palette, no margins, a key typed",
          "tmux-256color",
          {true, true, false, false, "q"},
-         frontend::PaletteControl::Osc4,
+         PaletteControl::Osc4,
+         false,
          false,
          "q"},
         {"attributes only",
          "xterm",
          {true, false, true, false, ""},
-         frontend::PaletteControl::None,
+         PaletteControl::None,
+         false,
          false,
          ""},
         {"no answer at all",
          "dumb-ish",
          {false, false, true, false, ""},
-         frontend::PaletteControl::None,
+         PaletteControl::None,
+         false,
          false,
          ""},
         {"the Linux console, not asked",
          "linux",
          {false, false, true, false, ""},
-         frontend::PaletteControl::LinuxConsole,
+         PaletteControl::LinuxConsole,
+         false,
          false,
          ""},
     };
@@ -482,6 +491,8 @@ TEST(ProfileDetection, TheTerminalsAnswersChooseTheWayOfDrawing) {
         terminal.join();
         EXPECT_EQ(p.palette, c.palette);
         EXPECT_EQ(p.leftRightMargins, c.margins);
+        EXPECT_EQ(p.repeat, c.repeats);
+        EXPECT_EQ(p.repeatWide, c.repeats);
         EXPECT_EQ(typed, c.typed);
         if (!c.terminal.answers && c.palette == frontend::PaletteControl::None) {
             EXPECT_GE(took, std::chrono::milliseconds(frontend::probeTimeoutMs));
@@ -503,8 +514,8 @@ class PaletteHostTest : public ::testing::Test {
         TerminalHostOptions options;
         options.inputFd = options.outputFd = pty.terminalFd();
         options.handleSignals = false;
-        options.profile = frontend::TerminalProfile{frontend::ColourDepth::TrueColour,
-                                                    frontend::PaletteControl::Osc4, false};
+        options.profile = frontend::TerminalProfile{
+            frontend::ColourDepth::TrueColour, frontend::PaletteControl::Osc4, false, false, false};
         host = std::make_unique<TerminalHost>(options);
         pc = std::make_unique<machine::Machine>(testing_support::virtualConfig(), host.get());
     }

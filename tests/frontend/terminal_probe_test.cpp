@@ -19,6 +19,27 @@ TEST(ProbeReader, ReadsWhatTerminalsAnswer) {
     // Each terminal that takes palette changes answers twice: slot 1 as it was, then the
     // test colour.
     const std::string before = "\x1b]4;1;rgb:cdcd/0000/0000\a";
+    // The cursor after "x" and two repeats of it, then after a wide character and two repeats.
+    struct Repeats {
+        std::vector<std::string> pieces;
+        bool repeat, wide;
+    };
+    const Repeats repeats[] = {
+        {{"\x1b[12;4R\x1b[12;4R\x1b[?62c"}, true, true},
+        {{"\x1b[12;4R\x1b[12;2R\x1b[?62c"}, true, false},
+        {{"\x1b[12;2R\x1b[12;2R\x1b[?62c"}, false, false},
+        {{"\x1b[1", "2;4", "R\x1b[12;4", "R\x1b[?62c"}, true, true},
+        {{"\x1b[?62c"}, false, false},
+    };
+    for (const Repeats& r : repeats) {
+        ProbeReader reader;
+        for (const std::string& piece : r.pieces)
+            reader.feed(piece);
+        EXPECT_TRUE(reader.done());
+        EXPECT_EQ(reader.repeatWorks(), r.repeat) << r.pieces[0];
+        EXPECT_EQ(reader.repeatWideWorks(), r.wide) << r.pieces[0];
+        EXPECT_EQ(reader.otherInput(), "");
+    }
     const Case cases[] = {
         {"a terminal with all of it",
          {before + "\x1b]4;1;rgb:1212/3434/5656\a\x1b[?69;2$y\x1b[?62;22c"},
