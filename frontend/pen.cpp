@@ -42,7 +42,41 @@ std::string parameters(const std::optional<Pen>& from, const Pen& to,
     return p;
 }
 
+// One field of two needs at once: fixed by either, or free in both.
+template <class T>
+bool combineField(T a, bool anyA, T b, bool anyB, T& into, bool& any) {
+    if (!anyA && !anyB && a != b)
+        return false;
+    into = anyA ? b : a;
+    any = anyA && anyB;
+    return true;
+}
+
 }  // namespace
+
+std::optional<PenNeed> combine(const PenNeed& a, const PenNeed& b) {
+    if (a.pen.underline != b.pen.underline)
+        return std::nullopt;
+    PenNeed n;
+    n.pen.underline = a.pen.underline;
+    if (!combineField(a.pen.fg, a.anyFg, b.pen.fg, b.anyFg, n.pen.fg, n.anyFg) ||
+        !combineField(a.pen.bg, a.anyBg, b.pen.bg, b.anyBg, n.pen.bg, n.anyBg) ||
+        !combineField(a.pen.blink, a.anyBlink, b.pen.blink, b.anyBlink, n.pen.blink, n.anyBlink))
+        return std::nullopt;
+    return n;
+}
+
+Pen penMeeting(const std::optional<Pen>& current, const PenNeed& n) {
+    Pen p = current.value_or(n.pen);
+    if (!n.anyFg)
+        p.fg = n.pen.fg;
+    if (!n.anyBg)
+        p.bg = n.pen.bg;
+    if (!n.anyBlink)
+        p.blink = n.pen.blink;
+    p.underline = n.pen.underline;
+    return p;
+}
 
 std::string penChange(const std::optional<Pen>& from, const Pen& to,
                       const TerminalProfile& profile) {

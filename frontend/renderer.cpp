@@ -12,8 +12,11 @@ namespace {
 // Unchanged cells between two changed ones are sent again rather than skipped over when
 // there are at most this many and they need no colour change: cheaper than a cursor move.
 constexpr int maxRewrittenGap = 3;
-// A run of cells of one colour is erased (ECH) rather than written from this length on.
+// A run of cells of one colour is erased (ECH) rather than written from this length on; from
+// a longer one when a cell right after it needs drawing, since the erase does not move the
+// cursor past the run.
 constexpr int minErasedRun = 6;
+constexpr int minErasedRunBeforeMore = 10;
 constexpr uint8_t fullBlock = 0xDB;
 
 bool blankGlyph(uint8_t ch) {
@@ -117,21 +120,6 @@ void Renderer::setPen(std::string& out, const Pen& pen) {
     pen_ = pen;
 }
 
-Pen Renderer::penFor(const TermCell& cell) const {
-    const std::optional<Ink> solid = solidColour(cell);
-    if (!solid || !pen_)
-        return cell.pen;
-    Pen p = *pen_;
-    p.underline = false;
-    if (blankGlyph(cell.ch)) {
-        p.bg = *solid;
-    } else {
-        p.fg = *solid;
-        p.blink = false;
-    }
-    return p;
-}
-
 void Renderer::drawPalette(std::string& out, const Frame& frame) {
     if (!profile_.usesPalette())
         return;
@@ -226,128 +214,169 @@ void Renderer::scroll(std::string& out, const std::vector<TermCell>& cells, int 
             shown_[at(r, c)] = TermCell{' ', fill};
 }
 
-bool Renderer::eraseRun(std::string& out, const std::vector<TermCell>& cells, int row, int column,
-                        bool all, int& next) {
-    const size_t first = static_cast<size_t>(row * shownColumns_ + column);
-    const std::optional<Ink> colour = solidColour(cells[first]);
-    if (!colour)
-        return false;
-    int last = column - 1;
-    // An erase stops at the right margin when it starts inside it.
-    int end = shownColumns_ - 1;
-    if (marginModeOn_ && margins_ && column <= margins_->right)
-        end = std::min(end, margins_->right);
-    for (int c = column; c <= end; ++c) {
-        const size_t i = static_cast<size_t>(row * shownColumns_ + c);
-        if (solidColour(cells[i]) != colour)
-            break;
-        if (changed(cells, i, all))
-            last = c;
-    }
-    const int count = last - column + 1;
-    if (count < minErasedRun)
-        return false;
-    moveTo(out, column, row);
-    Pen p = pen_.value_or(cells[first].pen);
-    p.bg = *colour;
-    p.underline = false;
-    setPen(out, p);
-    out += "\x1b[" + std::to_string(count) + "X";
-    for (int c = column; c <= last; ++c)
-        shown_[static_cast<size_t>(row * shownColumns_ + c)] = TermCell{' ', p};
-    next = last + 1;
-    return true;
-}
+namespace {
 
-void Renderer::bridgeGap(std::string& out, const std::vector<TermCell>& cells, int row,
-                         int column) {
-    if (!at_ || at_->second != row || at_->first >= column ||
-        column - at_->first > maxRewrittenGap || !pen_)
-        return;
-    // Writing into the right margin's column waits to wrap to the next row, at the left margin.
-    if (marginModeOn_ && margins_ && at_->first <= margins_->right && margins_->right < column)
-        return;
-    for (int c = at_->first; c < column; ++c) {
-        if (!(penFor(cells[static_cast<size_t>(row * shownColumns_ + c)]) == *pen_))
-            return;
+template <class Cell>
+PenNeed needOf(const Cell& c) {
+    PenNeed n{c.pen};
+    if (solidColour(c)) {
+        if (blankGlyph(c.ch)) {
+            n.anyFg = true;
+            n.anyBlink = true;
+        } else {
+            n.anyBg = true;
+        }
     }
-    for (int c = at_->first; c < column; ++c) {
-        const size_t i = static_cast<size_t>(row * shownColumns_ + c);
-        out += cp437ToUtf8(cells[i].ch);
-        shown_[i] = TermCell{cells[i].ch, *pen_};
-    }
-    at_->first = column;
-}
-
-void Renderer::drawCell(std::string& out, const TermCell& cell, int column, int row) {
-    const Pen p = penFor(cell);
-    moveTo(out, column, row);
-    setPen(out, p);
-    out += cp437ToUtf8(cell.ch);
-    shown_[static_cast<size_t>(row * shownColumns_ + column)] = TermCell{cell.ch, p};
-    // Writing into the last column, or the right margin from inside it, leaves the terminal
-    // waiting to wrap: where the cursor stands then is not certain.
-    const bool atRightMargin = marginModeOn_ && margins_ && column == margins_->right;
-    if (column + 1 < shownColumns_ && !atRightMargin)
-        at_->first = column + 1;
-    else
-        at_.reset();
-}
-
-int Renderer::repeatRun(std::string& out, const std::vector<TermCell>& cells, int row, int column,
-                        bool all) {
-    const size_t first = static_cast<size_t>(row * shownColumns_ + column);
-    if (!profile_.repeat || !at_ || solidColour(cells[first]))
-        return 0;
-    int end = shownColumns_ - 1;
-    if (marginModeOn_ && margins_ && column <= margins_->right)
-        end = std::min(end, margins_->right);
-    int last = column;
-    for (int c = column + 1; c <= end; ++c) {
-        const size_t i = static_cast<size_t>(row * shownColumns_ + c);
-        if (!(cells[i] == cells[first]))
-            break;
-        if (changed(cells, i, all))
-            last = c;
-    }
-    const int n = last - column;
-    const auto glyphBytes = static_cast<int>(cp437ToUtf8(cells[first].ch).size());
-    if (glyphBytes > 1 && !profile_.repeatWide)
-        return 0;
-    const std::string repeat = "\x1b[" + (n == 1 ? std::string() : std::to_string(n)) + "b";
-    if (n * glyphBytes <= static_cast<int>(repeat.size()))
-        return 0;
-    out += repeat;
-    for (int c = column + 1; c <= last; ++c)
-        shown_[static_cast<size_t>(row * shownColumns_ + c)] = shown_[first];
-    // A repeat that leaves the cursor in the last column (or the right margin's) sets some
-    // terminals waiting to wrap as if it had written there: the next cell is placed afresh.
-    const int lastColumn = marginModeOn_ && margins_ && column <= margins_->right
-                               ? margins_->right
-                               : shownColumns_ - 1;
-    if (last + 1 < lastColumn)
-        at_ = CellPosition{last + 1, row};
-    else
-        at_.reset();
     return n;
 }
 
-void Renderer::drawRow(std::string& out, const std::vector<TermCell>& cells, int row, bool all) {
+// Up to this many segments are drawn in the order that costs least to go from one to the
+// next (a colour change in 24-bit costs more than most cursor moves); more than that, in
+// reading order.
+constexpr size_t reorderedSegments = 64;
+
+}  // namespace
+
+int Renderer::segmentEnd(int column) const {
+    if (marginModeOn_ && margins_ && column <= margins_->right)
+        return std::min(shownColumns_ - 1, margins_->right);
+    return shownColumns_ - 1;
+}
+
+void Renderer::planRow(const std::vector<TermCell>& cells, int row, bool all,
+                       std::vector<Segment>& segments) const {
+    const auto at = [&](int c) { return static_cast<size_t>(row * shownColumns_ + c); };
     int column = 0;
     while (column < shownColumns_) {
-        const size_t i = static_cast<size_t>(row * shownColumns_ + column);
-        if (!changed(cells, i, all)) {
+        if (!changed(cells, at(column), all)) {
             ++column;
             continue;
         }
-        int next = column;
-        if (eraseRun(out, cells, row, column, all, next)) {
-            column = next;
-            continue;
+        const int end = segmentEnd(column);
+        if (const std::optional<Ink> colour = solidColour(cells[at(column)])) {
+            int last = column;
+            for (int c = column + 1; c <= end && solidColour(cells[at(c)]) == colour; ++c)
+                if (changed(cells, at(c), all))
+                    last = c;
+            // An erase leaves the cursor where it was, so a cell drawn right after it costs a
+            // move more.
+            const bool followed = last + 1 < shownColumns_ && changed(cells, at(last + 1), all);
+            if (last - column + 1 >= (followed ? minErasedRunBeforeMore : minErasedRun)) {
+                // An erase fills with the background, whatever the run's cells show theirs with.
+                PenNeed fill{cells[at(column)].pen, true, false, true};
+                fill.pen.bg = *colour;
+                fill.pen.underline = false;
+                segments.push_back({row, column, last - column + 1, true, fill});
+                column = last + 1;
+                continue;
+            }
         }
-        bridgeGap(out, cells, row, column);
-        drawCell(out, cells[i], column, row);
-        column += 1 + repeatRun(out, cells, row, column, all);
+        PenNeed need = needOf(cells[at(column)]);
+        int last = column;
+        for (int c = column + 1; c <= end;) {
+            if (changed(cells, at(c), all)) {
+                const std::optional<PenNeed> both = combine(need, needOf(cells[at(c)]));
+                if (!both)
+                    break;
+                need = *both;
+                last = c++;
+                continue;
+            }
+            // A short gap of unchanged cells is written again rather than moved over, when the
+            // same pen draws it.
+            int after = c;
+            while (after <= end && !changed(cells, at(after), all) && after - c < maxRewrittenGap)
+                ++after;
+            if (after > end || !changed(cells, at(after), all))
+                break;
+            std::optional<PenNeed> bridged = need;
+            for (int k = c; k < after && bridged; ++k)
+                bridged = combine(*bridged, needOf(cells[at(k)]));
+            if (!bridged)
+                break;
+            need = *bridged;
+            c = after;
+        }
+        segments.push_back({row, column, last - column + 1, false, need});
+        column = last + 1;
+    }
+}
+
+size_t Renderer::cheapestNext(const std::vector<Segment>& segments,
+                              const std::vector<bool>& done) const {
+    size_t best = segments.size();
+    size_t bestCost = SIZE_MAX;
+    for (size_t k = 0; k < segments.size(); ++k) {
+        if (done[k])
+            continue;
+        const Segment& s = segments[k];
+        const size_t cost = cursorMove(at_, s.column, s.row, margins_.value_or(Margins{})).size() +
+                            penChange(pen_, penMeeting(pen_, s.need), profile_).size();
+        if (cost < bestCost) {
+            best = k;
+            bestCost = cost;
+        }
+    }
+    return best;
+}
+
+void Renderer::drawSegment(std::string& out, const std::vector<TermCell>& cells, const Segment& s) {
+    const auto at = [&](int c) { return static_cast<size_t>(s.row * shownColumns_ + c); };
+    moveTo(out, s.column, s.row);
+    const Pen p = penMeeting(pen_, s.need);
+    setPen(out, p);
+    if (s.erase) {
+        out += "\x1b[" + std::to_string(s.count) + "X";
+        for (int c = s.column; c < s.column + s.count; ++c)
+            shown_[at(c)] = TermCell{' ', p};
+        return;  // the cursor stays where it was
+    }
+    const int last = s.column + s.count - 1;
+    const int lastColumn = segmentEnd(s.column);
+    for (int c = s.column; c <= last; ++c) {
+        const uint8_t ch = cells[at(c)].ch;
+        const std::string_view glyph = cp437ToUtf8(ch);
+        out += glyph;
+        shown_[at(c)] = TermCell{ch, p};
+        if (!profile_.repeat || (glyph.size() > 1 && !profile_.repeatWide))
+            continue;
+        // The same glyph in the cells that follow, with REP. A repeat that leaves the cursor in
+        // the last column (or the right margin's) sets some terminals waiting to wrap as if it
+        // had written there, so it stops one short of that.
+        int runEnd = c;
+        while (runEnd + 1 <= last && cells[at(runEnd + 1)].ch == ch && runEnd + 1 < lastColumn - 1)
+            ++runEnd;
+        const int n = runEnd - c;
+        const std::string repeat = "\x1b[" + (n == 1 ? std::string() : std::to_string(n)) + "b";
+        if (n * static_cast<int>(glyph.size()) <= static_cast<int>(repeat.size()))
+            continue;
+        out += repeat;
+        for (int k = c + 1; k <= runEnd; ++k)
+            shown_[at(k)] = TermCell{ch, p};
+        c = runEnd;
+    }
+    // Writing into the last column, or the right margin from inside it, leaves the terminal
+    // waiting to wrap: where the cursor stands then is not certain.
+    if (last < lastColumn)
+        at_ = CellPosition{last + 1, s.row};
+    else
+        at_.reset();
+}
+
+void Renderer::drawChanges(std::string& out, const std::vector<TermCell>& cells, bool all) {
+    std::vector<Segment> segments;
+    for (int row = 0; row < shownRows_; ++row)
+        planRow(cells, row, all, segments);
+    if (segments.size() > reorderedSegments) {
+        for (const Segment& s : segments)
+            drawSegment(out, cells, s);
+        return;
+    }
+    std::vector<bool> done(segments.size(), false);
+    for (size_t n = 0; n < segments.size(); ++n) {
+        const size_t k = cheapestNext(segments, done);
+        done[k] = true;
+        drawSegment(out, cells, segments[k]);
     }
 }
 
@@ -387,8 +416,7 @@ std::string Renderer::render(const Frame& frame) {
     drawPalette(out, frame);
     if (!all)
         scroll(out, cells, frame.columns, frame.rows);
-    for (int row = 0; row < frame.rows; ++row)
-        drawRow(out, cells, row, all);
+    drawChanges(out, cells, all);
     drawCursor(out, frame.cursor);
     return out;
 }

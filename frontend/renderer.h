@@ -52,20 +52,21 @@ class Renderer {
     void drawPalette(std::string& out, const Frame& frame);
     void scroll(std::string& out, const std::vector<TermCell>& cells, int columns, int rows);
     void setMargins(std::string& out, const Margins& margins);
-    void drawRow(std::string& out, const std::vector<TermCell>& cells, int row, bool all);
-    bool eraseRun(std::string& out, const std::vector<TermCell>& cells, int row, int column,
-                  bool all, int& next);
-    void bridgeGap(std::string& out, const std::vector<TermCell>& cells, int row, int column);
-    void drawCell(std::string& out, const TermCell& cell, int column, int row);
-    // After a cell: the same glyph in the same colours in the cells that follow, with REP;
-    // gives how many it covered.
-    int repeatRun(std::string& out, const std::vector<TermCell>& cells, int row, int column,
-                  bool all);
+    // A piece of one row that one pen draws: cells written (or erased, for one colour), and
+    // what they need of the pen.
+    struct Segment {
+        int row = 0, column = 0, count = 0;
+        bool erase = false;
+        PenNeed need;
+    };
+    int segmentEnd(int column) const;
+    void planRow(const std::vector<TermCell>& cells, int row, bool all,
+                 std::vector<Segment>& segments) const;
+    size_t cheapestNext(const std::vector<Segment>& segments, const std::vector<bool>& done) const;
+    void drawSegment(std::string& out, const std::vector<TermCell>& cells, const Segment& s);
+    void drawChanges(std::string& out, const std::vector<TermCell>& cells, bool all);
     void moveTo(std::string& out, int column, int row);
     void setPen(std::string& out, const Pen& pen);
-    // The pen a cell is drawn with: its own, or for a cell of one solid colour, the current
-    // pen when that shows the same.
-    Pen penFor(const TermCell& cell) const;
     void drawCursor(std::string& out, const CursorLook& cursor);
     bool changed(const std::vector<TermCell>& cells, size_t i, bool all) const;
 
