@@ -10,9 +10,9 @@
 #include "app/host_options.h"
 #include "frontend/profile_detection.h"
 #include "frontend/terminal_host.h"
-#include "machine/config.h"
-#include "machine/dos_prompt.h"
-#include "machine/machine.h"
+#include "machine/core/config.h"
+#include "machine/core/machine.h"
+#include "machine/dos/dos_prompt.h"
 #include "viewer/docview.h"
 
 namespace {
@@ -55,7 +55,7 @@ int runInTerminal(const app::HostOptions& options) {
     frontend::TerminalHost host(hostOptions);
     const machine::MachineConfig& config = options.config;
     try {
-        machine::Machine pc(config, &host);
+        machine::Machine pc(config, host);
         machine::showCommandLine(pc, "docview");
         return pc.run([] { viewer::runDocview(); });
     } catch (const machine::InputExhausted& e) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "machine/adapter.h"
+#include "machine/video/adapter.h"
 
 namespace app {
 

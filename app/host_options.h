@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "machine/config.h"
+#include "machine/core/config.h"
 
 namespace app {
 

@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <string>
 
-#include "machine/headless_host.h"
-#include "machine/machine.h"
+#include "headless/headless_host.h"
+#include "machine/core/machine.h"
 #include "runtime/heap.h"
 #include "runtime/program.h"
 #include "tui/list/string_list.h"
@@ -71,7 +71,7 @@ int load(const std::string& path) {
     config.memoryLimit = 512u * 1024 * 1024;
     config.currentDirectory = file.parent_path().string();
     machine::HeadlessHost host;
-    machine::Machine m(config, &host);
+    machine::Machine m(config, host);
 
     const long rssBefore = peakRssKiB();
     int32_t lines = 0;

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "machine/headless_host.h"
-#include "machine/machine.h"
+#include "headless/headless_host.h"
+#include "machine/core/machine.h"
 #include "runtime/program.h"
 #include "viewer/document_loader.h"
 #include "viewer/document_printing.h"
@@ -25,7 +25,7 @@ int print(const std::string& path, const std::string& out) {
     config.currentDirectory = file.parent_path().string();
     config.printer.target = std::filesystem::absolute(out).string();
     machine::HeadlessHost host;
-    machine::Machine m(config, &host);
+    machine::Machine m(config, host);
 
     int32_t lines = 0;
     double seconds = 0;

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "machine/palette.h"
+#include "machine/video/palette.h"
 
 namespace frontend {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "machine/machine.h"
+#include "machine/core/machine.h"
 
 namespace frontend {
 

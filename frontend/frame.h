@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/palette.h"
+#include "machine/video/palette.h"
 
 namespace machine {
 class Machine;

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/keyboard.h"
+#include "machine/devices/keyboard.h"
 
 namespace frontend {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "frontend/terminal_profile.h"
-#include "machine/palette.h"
+#include "machine/video/palette.h"
 
 namespace frontend {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "machine/keyboard.h"
+#include "machine/devices/keyboard.h"
 
 namespace frontend {
 

@@ -12,7 +12,7 @@
 #include "frontend/frame.h"
 #include "frontend/palette_commands.h"
 #include "frontend/profile_detection.h"
-#include "machine/machine.h"
+#include "machine/core/machine.h"
 
 namespace frontend {
 

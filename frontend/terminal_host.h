@@ -10,7 +10,7 @@
 #include "frontend/renderer.h"
 #include "frontend/terminal_profile.h"
 #include "frontend/terminal_session.h"
-#include "machine/host.h"
+#include "machine/core/host.h"
 
 namespace frontend {
 

@@ -1,6 +1,6 @@
 #include "runtime/program.h"
 
-#include "machine/machine.h"
+#include "machine/core/machine.h"
 #include "runtime/console.h"
 #include "runtime/heap.h"
 #include "runtime/runtime_handlers.h"

@@ -1,6 +1,6 @@
 #include "runtime/system.h"
 
-#include "machine/machine.h"
+#include "machine/core/machine.h"
 #include "runtime/runtime_handlers.h"
 
 namespace rt {

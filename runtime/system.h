@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "machine/registers.h"
+#include "machine/core/registers.h"
 
 namespace rt {
 

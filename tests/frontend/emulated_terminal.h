@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "machine/palette.h"
+#include "machine/video/palette.h"
 
 namespace frontend_test {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "frontend/frame.h"
-#include "machine/palette.h"
+#include "machine/video/palette.h"
 #include "tests/frontend/emulated_terminal.h"
 #include "tests/support/test_machine.h"
 

@@ -19,8 +19,8 @@
 
 #include "frontend/profile_detection.h"
 #include "frontend/terminal_probe.h"
-#include "machine/critical_error.h"
-#include "machine/machine.h"
+#include "machine/core/machine.h"
+#include "machine/dos/critical_error.h"
 #include "tests/frontend/emulated_terminal.h"
 #include "tests/support/test_machine.h"
 
@@ -100,7 +100,7 @@ class TerminalHostTest : public ::testing::Test {
         host = std::make_unique<TerminalHost>(options);
         machine::MachineConfig config = testing_support::virtualConfig();
         config.mouse = mouse;
-        pc = std::make_unique<machine::Machine>(config, host.get());
+        pc = std::make_unique<machine::Machine>(config, *host);
     }
     void putText(int column, int row, const std::string& text, uint8_t attr = 0x1E) {
         for (size_t i = 0; i < text.size(); ++i) {
@@ -277,7 +277,7 @@ TEST_F(TerminalHostTest, AProgramAbortedAtAPrinterFaultLeavesTheTerminalRestored
     machine::MachineConfig config = testing_support::virtualConfig();
     config.printer.state = machine::PrinterState::OffLine;
     pc.reset();
-    pc = std::make_unique<machine::Machine>(config, host.get());
+    pc = std::make_unique<machine::Machine>(config, *host);
     pty.type("a");
     const int code = pc->run([&] {
         constexpr uint16_t standardPrinter = 4;
@@ -371,7 +371,7 @@ TEST(TerminalHostInput, WaitingForAKeyAfterTheInputEndedFails) {
     options.outputFd = pty.terminalFd();
     options.handleSignals = false;
     TerminalHost host(options);
-    machine::Machine pc(testing_support::virtualConfig(), &host);
+    machine::Machine pc(testing_support::virtualConfig(), host);
 
     (void)!write(pipeFds[1], "q", 1);
     close(pipeFds[1]);
@@ -517,7 +517,7 @@ class PaletteHostTest : public ::testing::Test {
         options.profile = frontend::TerminalProfile{
             frontend::ColourDepth::TrueColour, frontend::PaletteControl::Osc4, false, false, false};
         host = std::make_unique<TerminalHost>(options);
-        pc = std::make_unique<machine::Machine>(testing_support::virtualConfig(), host.get());
+        pc = std::make_unique<machine::Machine>(testing_support::virtualConfig(), *host);
     }
     void putText(int column, int row, const std::string& text, uint8_t attr) {
         for (size_t i = 0; i < text.size(); ++i) {

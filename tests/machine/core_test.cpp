@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "machine/dos_prompt.h"
-#include "machine/machine.h"
+#include "machine/core/machine.h"
+#include "machine/dos/dos_prompt.h"
 #include "runtime/short_string.h"
 #include "runtime/system.h"
 #include "tests/support/test_machine.h"

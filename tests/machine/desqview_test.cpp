@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "machine/machine.h"
+#include "machine/core/machine.h"
 #include "tests/support/test_machine.h"
 
 using machine::Registers;

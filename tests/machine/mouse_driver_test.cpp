@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "machine/machine.h"
-#include "machine/mouse_driver.h"
+#include "machine/core/machine.h"
+#include "machine/drivers/mouse_driver.h"
 #include "tests/support/test_machine.h"
 
 using machine::MouseKind;

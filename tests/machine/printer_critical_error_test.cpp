@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/critical_error.h"
-#include "machine/printer.h"
+#include "machine/devices/printer.h"
+#include "machine/dos/critical_error.h"
 #include "tests/support/test_machine.h"
 
 using machine::PrinterConfig;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "machine/host_printout.h"
-#include "machine/printer.h"
-#include "tests/runtime/temp_directory.h"
+#include "machine/devices/host_printout.h"
+#include "machine/devices/printer.h"
+#include "tests/support/temp_directory.h"
 #include "tests/support/test_machine.h"
 
 using machine::HostPrintout;

@@ -1,4 +1,4 @@
-#include "machine/printer.h"
+#include "machine/devices/printer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "machine/machine.h"
+#include "machine/core/machine.h"
 #include "tests/support/test_machine.h"
 
 using machine::Registers;

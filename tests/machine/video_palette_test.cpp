@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "machine/machine.h"
-#include "machine/palette.h"
+#include "machine/core/machine.h"
+#include "machine/video/palette.h"
 #include "tests/machine/video_test_support.h"
 
 using machine::Adapter;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "machine/machine.h"
+#include "machine/core/machine.h"
 #include "tests/machine/video_test_support.h"
 
 using machine::Adapter;

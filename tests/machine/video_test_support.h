@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "machine/config.h"
-#include "machine/machine.h"
+#include "machine/core/config.h"
+#include "machine/core/machine.h"
 #include "tests/support/test_machine.h"
 
 namespace video_test {

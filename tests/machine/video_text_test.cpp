@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "machine/machine.h"
-#include "machine/teletype.h"
+#include "machine/bios/teletype.h"
+#include "machine/core/machine.h"
 #include "tests/machine/video_test_support.h"
 
 using machine::Adapter;

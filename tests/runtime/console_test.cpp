@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "machine/machine.h"
+#include "machine/core/machine.h"
 #include "runtime/console.h"
 #include "runtime/program.h"
 #include "runtime/system.h"
@@ -317,10 +317,10 @@ TEST_F(Console, KeyPressedPollsAndDelayPassesTime) {
 TEST(ConsoleRestart, ANewMachineGetsAFreshConsole) {
     std::optional<machine::Machine> pc;
     machine::HeadlessHost host;
-    pc.emplace(testing_support::virtualConfig(), &host);
+    pc.emplace(testing_support::virtualConfig(), host);
     pc->run([] { rt::window(1, 1, 10, 5); });
     pc.reset();
-    pc.emplace(testing_support::virtualConfig(), &host);
+    pc.emplace(testing_support::virtualConfig(), host);
     pc->run([] {
         rt::gotoXY(20, 10);  // outside the old window, inside the new screen
         EXPECT_EQ(rt::whereX(), 20);

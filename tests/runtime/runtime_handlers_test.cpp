@@ -12,7 +12,7 @@
 #include "runtime/system.h"
 #include "runtime/text_file.h"
 #include "tests/runtime/screen_text.h"
-#include "tests/runtime/temp_directory.h"
+#include "tests/support/temp_directory.h"
 #include "tests/support/test_machine.h"
 
 namespace {

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "machine/printer.h"
+#include "machine/devices/printer.h"
 #include "runtime/console.h"
 #include "runtime/program.h"
 #include "runtime/run_error.h"
 #include "runtime/system.h"
 #include "runtime/text_file.h"
 #include "tests/runtime/screen_text.h"
-#include "tests/runtime/temp_directory.h"
+#include "tests/support/temp_directory.h"
 #include "tests/support/test_machine.h"
 
 using runtime_tests::TempDirectory;

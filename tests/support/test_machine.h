@@ -1,9 +1,9 @@
 #pragma once
 #include <memory>
 
-#include "machine/config.h"
-#include "machine/headless_host.h"
-#include "machine/machine.h"
+#include "headless/headless_host.h"
+#include "machine/core/config.h"
+#include "machine/core/machine.h"
 
 namespace testing_support {
 
@@ -40,7 +40,7 @@ class TestMachine {
   public:
     explicit TestMachine(const machine::MachineConfig& config = virtualConfig())
         : host_(std::make_unique<machine::HeadlessHost>()),
-          machine_(std::make_unique<machine::Machine>(config, host_.get())) {}
+          machine_(std::make_unique<machine::Machine>(config, *host_)) {}
 
     machine::Machine& machine() { return *machine_; }
     machine::Machine* operator->() { return machine_.get(); }

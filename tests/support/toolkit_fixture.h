@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "machine/headless_host.h"
+#include "headless/headless_host.h"
 #include "runtime/program.h"
 #include "tui/input/case_converter.h"
 #include "tui/input/key_input.h"

@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "machine/keyboard.h"
-#include "machine/machine.h"
+#include "machine/core/machine.h"
+#include "machine/devices/keyboard.h"
 #include "runtime/program.h"
 #include "tests/support/test_machine.h"
 #include "tui/input/case_converter.h"

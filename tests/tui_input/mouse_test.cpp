@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "machine/machine.h"
-#include "machine/mouse_driver.h"
+#include "machine/core/machine.h"
+#include "machine/drivers/mouse_driver.h"
 #include "runtime/heap.h"
 #include "runtime/system.h"
 #include "tests/support/test_machine.h"

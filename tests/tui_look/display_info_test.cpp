@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "machine/machine.h"
+#include "machine/core/machine.h"
 #include "runtime/heap.h"
 #include "runtime/system.h"
 #include "tests/support/test_machine.h"

@@ -2,7 +2,7 @@
 
 #include "frontend/frame.h"
 #include "frontend/renderer.h"
-#include "machine/palette.h"
+#include "machine/video/palette.h"
 #include "tests/frontend/emulated_terminal.h"
 #include "tests/tui_screen/screen_fixture.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "machine/config.h"
+#include "machine/core/config.h"
 #include "runtime/program.h"
 #include "tests/support/test_machine.h"
 #include "tui/input/mouse.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "machine/config.h"
-#include "machine/machine.h"
+#include "machine/core/config.h"
+#include "machine/core/machine.h"
 #include "runtime/program.h"
 #include "tests/support/test_machine.h"
 #include "tui/input/case_converter.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "machine/printer.h"
+#include "machine/devices/printer.h"
 #include "runtime/program.h"
-#include "tests/runtime/temp_directory.h"
+#include "tests/support/temp_directory.h"
 #include "tests/support/test_machine.h"
 #include "viewer/document_loader.h"
 #include "viewer/document_view.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "machine/machine.h"
-#include "tests/runtime/temp_directory.h"
+#include "machine/core/machine.h"
+#include "tests/support/temp_directory.h"
 #include "tests/support/test_machine.h"
 #include "tests/support/toolkit_fixture.h"
 #include "viewer/docview.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "machine/machine.h"
+#include "machine/core/machine.h"
 
 namespace viewer_testing {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/machine.h"
+#include "machine/core/machine.h"
 #include "tests/support/test_machine.h"
 #include "tests/viewer/fake_dac.h"
 #include "viewer/closing_screen.h"

@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace machine {
+
+class Machine;
+
+// DOS names are upper case, host files seldom are.
+std::string upper(std::string_view s);
+
+bool isDirectory(const std::string& path);
+
+// Where a DOS name is on the host.
+struct Resolved {
+    uint16_t error = 0;  // pathNotFound when a directory on the way is missing
+    std::string path;
+    bool exists = false;  // false: path is where the file would be made
+};
+
+// A DOS name to the host file below the machine's current directory: drive letters name the
+// one disk there is; each part of the path is taken as it is when the host has it, else
+// matched without regard to letter case.
+Resolved resolve(const Machine& m, std::string dosName);
+
+}  // namespace machine
