@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "machine/core/machine.h"
+#include "runtime/bios_data.h"
 #include "runtime/system.h"
 
 namespace rt {
@@ -10,11 +10,6 @@ namespace rt {
 namespace {
 
 // BIOS data area fields the console reads at start-up (linear addresses).
-constexpr uint32_t bdaVideoMode = 0x449;
-constexpr uint32_t bdaColumns = 0x44A;
-constexpr uint32_t bdaPageStart = 0x44E;
-constexpr uint32_t bdaActivePage = 0x462;
-constexpr uint32_t bdaLastRow = 0x484;
 
 // Absolute cells here are 0-based; the public operations speak 1-based and window-relative.
 struct Console {
@@ -31,22 +26,14 @@ struct Console {
 
 Console console;
 
-uint8_t peek8(uint32_t linear) {
-    return *realPtr(static_cast<uint16_t>(linear >> 4), static_cast<uint16_t>(linear & 0xF));
-}
-
-uint16_t peek16(uint32_t linear) {
-    return static_cast<uint16_t>(peek8(linear) | (peek8(linear + 1) << 8));
-}
-
 uint8_t activePage() {
-    return peek8(bdaActivePage);
+    return biosByte(bios_data::activePage);
 }
 
 // The console starts itself on a machine it has not seen yet, so that a report or a stray
 // write works even before the program's start-up ran.
 Console& started() {
-    if (console.startedOn != machine::Machine::current().serial())
+    if (console.startedOn != pcIdentity())
         consoleStart();
     return console;
 }
@@ -74,7 +61,7 @@ void setCursor(Console& c, uint8_t x, uint8_t y) {
 }
 
 uint8_t* cell(const Console& c, int x, int y) {
-    const uint32_t offset = peek16(bdaPageStart) +
+    const uint32_t offset = biosWord(bios_data::pageStart) +
                             2u * (static_cast<uint32_t>(y) * c.columns + static_cast<uint32_t>(x));
     // Whole page offsets stay far inside the address space (at most 255 x 255 cells).
     return realPtr(c.videoSegment, 0) + offset;
@@ -153,10 +140,10 @@ bool isTextMode(uint8_t mode) {
 
 void consoleStart() {
     console = Console{};
-    console.startedOn = machine::Machine::current().serial();
+    console.startedOn = pcIdentity();
     Registers r;
     r.setAh(0x0F);
-    r.setAl(peek8(bdaVideoMode));
+    r.setAl(biosByte(bios_data::videoMode));
     intr(0x10, r);
     uint8_t mode = r.al() & 0x7F;  // bit 7: the last mode set kept the video memory
     if (!isTextMode(mode)) {
@@ -166,9 +153,9 @@ void consoleStart() {
         mode = 3;
     }
     console.videoSegment = mode == 7 ? 0xB000 : 0xB800;
-    const uint16_t columns = peek16(bdaColumns);
+    const uint16_t columns = biosWord(bios_data::columns);
     console.columns = static_cast<uint8_t>(columns == 0 ? 80 : (columns > 255 ? 255 : columns));
-    const uint8_t lastRow = peek8(bdaLastRow);
+    const uint8_t lastRow = biosByte(bios_data::lastRow);
     console.rows = lastRow == 0 || lastRow == 255 ? 25 : static_cast<uint8_t>(lastRow + 1);
     console.right = static_cast<uint8_t>(console.columns - 1);
     console.bottom = static_cast<uint8_t>(console.rows - 1);
@@ -250,7 +237,7 @@ void writeLn(std::string_view text) {
 
 void delay(uint16_t ms) {
     // Busy waiting on this machine is handing the wait to it, so time passes on its clock.
-    machine::Machine::current().delay(static_cast<uint64_t>(ms) * 1000);
+    waitMicroseconds(static_cast<uint64_t>(ms) * 1000);
 }
 
 bool keyPressed() {

@@ -1,15 +1,15 @@
 #include "runtime/program.h"
 
-#include "machine/core/machine.h"
 #include "runtime/console.h"
 #include "runtime/heap.h"
 #include "runtime/runtime_handlers.h"
+#include "runtime/system.h"
 #include "runtime/text_file.h"
 
 namespace rt {
 
 void runtimeStart() {
-    heapReset(machine::Machine::current().config().memoryLimit);
+    heapReset(memoryLimit());
     consoleStart();
     installRuntimeHandlers();
     setIoChecks(true);

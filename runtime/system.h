@@ -1,12 +1,13 @@
 #pragma once
 #include <cstdint>
 
-#include "machine/core/registers.h"
+#include "runtime/registers.h"
 
 namespace rt {
 
-// The register record of a software interrupt.
-using Registers = machine::Registers;
+// What the run-time needs of the PC beneath it. On Linux one file (runtime/machine_door.cpp)
+// reaches the virtual PC; a run-time for real DOS would put instructions behind the same
+// operations.
 
 // Issues software interrupt `vector` with the registers in r; the answer comes back in r.
 void intr(uint8_t vector, Registers& r);
@@ -26,6 +27,14 @@ using InterruptRoutine = void (*)(Registers&);
 // Places a routine at a far address in the program's code, where a vector can point at it
 // (set through DOS 25h), as the linker places an interrupt handler on the real machine.
 void placeRoutine(uint16_t segment, uint16_t offset, InterruptRoutine routine);
+
+// The PC waits `us` microseconds (what a DOS program spends in a busy wait).
+void waitMicroseconds(uint64_t us);
+// The bytes the program's heap may use.
+uint32_t memoryLimit();
+// Tells apart the PCs the run-time runs on within one process, a new number for each one, so
+// that state kept for a PC is not taken for another's. Always the same on real DOS.
+uint64_t pcIdentity();
 
 // Ends the program with an exit code (DOS function 4Ch). Never returns.
 [[noreturn]] void halt(uint8_t exitCode);

@@ -10,7 +10,7 @@
 #include "tests/runtime/screen_text.h"
 #include "tests/support/test_machine.h"
 
-using machine::Registers;
+using rt::Registers;
 using runtime_tests::rowText;
 using testing_support::TestMachine;
 

@@ -35,7 +35,7 @@ long countOf(const std::vector<uint16_t>& calls, uint16_t function) {
 }
 
 void setPixelPosition(uint16_t x, uint16_t y) {
-    Registers r;
+    rt::Registers r;
     r.ax = 0x0004;
     r.cx = x;
     r.dx = y;

@@ -183,7 +183,7 @@ TEST(ScreenCursor, ReadCursorTakesTheBiosCursor) {
         startToolkit();
         tui::Screen s;
         s.create();  // (its reset window puts the console cursor home)
-        Registers r;
+        rt::Registers r;
         r.setAh(0x02);
         r.setBh(0);
         r.dx = 0x0A04;  // row 11, column 5

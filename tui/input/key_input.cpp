@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "runtime/bios_data.h"
 #include "runtime/console.h"
 #include "runtime/heap.h"
 #include "runtime/system.h"
@@ -13,7 +14,7 @@ KeyInput* keyInput = nullptr;
 
 namespace {
 
-// The BIOS keyboard flags at 0040:0017h.
+// The BIOS keyboard flags.
 constexpr uint8_t rightShiftBit = 0x01;
 constexpr uint8_t leftShiftBit = 0x02;
 constexpr uint8_t ctrlBit = 0x04;
@@ -39,13 +40,11 @@ constexpr double ticksPerSecond = 18.2;
 int32_t lastEventTicks = 0;
 
 uint8_t keyboardFlags() {
-    return *rt::realPtr(0x40, 0x17);
+    return rt::biosByte(rt::bios_data::keyboardFlags);
 }
 
 int32_t biosTicks() {
-    const uint8_t* p = rt::realPtr(0x40, 0x6C);
-    const uint32_t ticks = p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-    return static_cast<int32_t>(ticks);
+    return static_cast<int32_t>(rt::biosDoubleWord(rt::bios_data::tickCount));
 }
 
 // A signed 32-bit difference, as the BIOS count wraps at midnight to a smaller value.

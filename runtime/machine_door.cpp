@@ -1,0 +1,83 @@
+// The run-time's one door to the virtual PC: every operation the run-time needs of the machine
+// beneath it goes through here, and no other file of the run-time, the toolkit or the programs
+// knows the machine.
+#include "runtime/system.h"
+
+#include "machine/core/machine.h"
+#include "runtime/runtime_handlers.h"
+
+namespace rt {
+
+namespace {
+
+machine::Registers toMachine(const Registers& r) {
+    machine::Registers m;
+    m.ax = r.ax, m.bx = r.bx, m.cx = r.cx, m.dx = r.dx;
+    m.si = r.si, m.di = r.di, m.bp = r.bp;
+    m.ds = r.ds, m.es = r.es, m.flags = r.flags;
+    return m;
+}
+
+Registers fromMachine(const machine::Registers& m) {
+    Registers r;
+    r.ax = m.ax, r.bx = m.bx, r.cx = m.cx, r.dx = m.dx;
+    r.si = m.si, r.di = m.di, r.bp = m.bp;
+    r.ds = m.ds, r.es = m.es, r.flags = m.flags;
+    return r;
+}
+
+}  // namespace
+
+void intr(uint8_t vector, Registers& r) {
+    machine::Registers m = toMachine(r);
+    machine::Machine::current().interrupt(vector, m);
+    r = fromMachine(m);
+}
+
+uint8_t portIn(uint16_t port) {
+    return machine::Machine::current().in(port);
+}
+
+void portOut(uint16_t port, uint8_t value) {
+    machine::Machine::current().out(port, value);
+}
+
+uint8_t* realPtr(uint16_t segment, uint16_t offset) {
+    return machine::Machine::current().at(segment, offset);
+}
+
+bool realAddress(const void* p, uint16_t& segment, uint16_t& offset) {
+    return machine::Machine::current().toRealAddress(p, segment, offset);
+}
+
+void placeRoutine(uint16_t segment, uint16_t offset, InterruptRoutine routine) {
+    machine::Machine::current().defineProgramRoutine(segment, offset,
+                                                     [routine](machine::Registers& m) {
+                                                         Registers r = fromMachine(m);
+                                                         routine(r);
+                                                         m = toMachine(r);
+                                                     });
+}
+
+void waitMicroseconds(uint64_t us) {
+    machine::Machine::current().delay(us);
+}
+
+uint32_t memoryLimit() {
+    return machine::Machine::current().config().memoryLimit;
+}
+
+uint64_t pcIdentity() {
+    return machine::Machine::current().serial();
+}
+
+void halt(uint8_t exitCode) {
+    restoreRuntimeHandlers();
+    Registers r;
+    r.ax = static_cast<uint16_t>(0x4C00 | exitCode);
+    intr(0x21, r);
+    // DOS does not come back from 4Ch; should an odd machine do so, end all the same.
+    machine::Machine::current().exitProgram(exitCode);
+}
+
+}  // namespace rt
