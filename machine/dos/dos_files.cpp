@@ -89,7 +89,8 @@ class DosFiles {
     // The ASCIIZ name at segment:offset; none when it has no end.
     std::optional<std::string> nameAt(uint16_t segment, uint16_t offset) const;
     // The program's buffer at segment:offset, cut where the address space ends.
-    uint8_t* buffer(uint16_t segment, uint16_t offset, uint16_t& count);
+    std::vector<uint8_t> bufferIn(uint16_t segment, uint16_t offset, uint16_t count);
+    void bufferOut(uint16_t segment, uint16_t offset, const uint8_t* bytes, uint16_t count);
     Handle* handle(uint16_t number);
     int freeHandle() const;
     void openDevice(Registers& r, Device device, uint8_t access);
@@ -164,9 +165,8 @@ std::optional<std::string> DosFiles::nameAt(uint16_t segment, uint16_t offset) c
     // DOS paths are far shorter; the cap keeps a missing terminator from running on.
     constexpr size_t longest = 128;
     std::string name;
-    uint32_t a = (static_cast<uint32_t>(segment) << 4) + offset;
-    for (; name.size() <= longest && a < Machine::memorySize; ++a) {
-        const auto ch = static_cast<char>(m_.peek8(a));
+    for (uint16_t at = offset; name.size() <= longest; ++at) {
+        const auto ch = static_cast<char>(m_.peek8(linearAddress(segment, at)));
         if (ch == 0)
             return name;
         name += ch;
@@ -174,11 +174,37 @@ std::optional<std::string> DosFiles::nameAt(uint16_t segment, uint16_t offset) c
     return std::nullopt;
 }
 
-uint8_t* DosFiles::buffer(uint16_t segment, uint16_t offset, uint16_t& count) {
-    const uint32_t a = (static_cast<uint32_t>(segment) << 4) + offset;
-    if (a + count > Machine::memorySize)
-        count = static_cast<uint16_t>(Machine::memorySize - a);
-    return m_.linear(a);
+// A program's buffer stays in its segment, as the CPU's string moves keep it: one that
+// reaches the top of the segment goes on at its start, like those of 09h, 1300h and 1Bh.
+namespace {
+
+// The buffer's two pieces in the address space: up to the top of its segment, then from the
+// segment's start.
+struct Pieces {
+    uint32_t first, firstCount, second, secondCount;
+};
+
+Pieces piecesOf(uint16_t segment, uint16_t offset, uint16_t count) {
+    const uint32_t toTop = 0x10000u - offset;
+    const uint32_t firstCount = count < toTop ? count : toTop;
+    return {linearAddress(segment, offset), firstCount, linearAddress(segment, 0),
+            count - firstCount};
+}
+
+}  // namespace
+
+std::vector<uint8_t> DosFiles::bufferIn(uint16_t segment, uint16_t offset, uint16_t count) {
+    const Pieces p = piecesOf(segment, offset, count);
+    std::vector<uint8_t> bytes(count);
+    std::memcpy(bytes.data(), m_.linear(p.first), p.firstCount);
+    std::memcpy(bytes.data() + p.firstCount, m_.linear(p.second), p.secondCount);
+    return bytes;
+}
+
+void DosFiles::bufferOut(uint16_t segment, uint16_t offset, const uint8_t* bytes, uint16_t count) {
+    const Pieces p = piecesOf(segment, offset, count);
+    std::memcpy(m_.linear(p.first), bytes, p.firstCount);
+    std::memcpy(m_.linear(p.second), bytes + p.firstCount, p.secondCount);
 }
 
 Handle* DosFiles::handle(uint16_t number) {
@@ -275,8 +301,9 @@ void DosFiles::read(Registers& r) {
         return fail(r, invalidHandle);
     if (h->access == writeOnly)
         return fail(r, accessDenied);
-    uint16_t count = r.cx;
-    uint8_t* to = buffer(r.ds, r.dx, count);
+    const uint16_t count = r.cx;
+    std::vector<uint8_t> read(count);
+    uint8_t* to = read.data();
     uint16_t done = 0;
     switch (h->device) {
         case Device::File:
@@ -299,6 +326,7 @@ void DosFiles::read(Registers& r) {
         case Device::Aux:
             break;  // nothing ever comes from these
     }
+    bufferOut(r.ds, r.dx, to, done);
     r.ax = done;
     succeed(r);
 }
@@ -309,8 +337,9 @@ void DosFiles::write(Registers& r) {
         return fail(r, invalidHandle);
     if (h->access == readOnly)
         return fail(r, accessDenied);
-    uint16_t count = r.cx;
-    const uint8_t* from = buffer(r.ds, r.dx, count);
+    const uint16_t count = r.cx;
+    const std::vector<uint8_t> written = bufferIn(r.ds, r.dx, count);
+    const uint8_t* from = written.data();
     if (h->device != Device::File) {
         const DeviceWrite done = writeDevice(*h, from, count);
         if (done.failed)

@@ -7,7 +7,7 @@
 
 #include "machine/video/palette.h"
 
-namespace frontend_test {
+namespace testing_support {
 
 // A terminal emulator in memory: what a real terminal would show after our bytes.
 class EmulatedTerminal {
@@ -129,4 +129,4 @@ class EmulatedTerminal {
     int cursorShape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
 };
 
-}  // namespace frontend_test
+}  // namespace testing_support

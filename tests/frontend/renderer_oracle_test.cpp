@@ -20,7 +20,7 @@ namespace {
 using frontend::ColourDepth;
 using frontend::PaletteControl;
 using frontend::TerminalProfile;
-using frontend_test::EmulatedTerminal;
+using testing_support::EmulatedTerminal;
 
 struct Profile {
     const char* name;
@@ -135,7 +135,7 @@ void drawAndCheck(frontend::Renderer& renderer, EmulatedTerminal& term,
                   testing_support::TestMachine& pc, const std::string& when) {
     const frontend::Frame f = frontend::captureFrame(pc.machine());
     const std::string bytes = renderer.render(f);
-    const std::string fault = frontend_test::strictFault(bytes);
+    const std::string fault = testing_support::strictFault(bytes);
     EXPECT_EQ(fault, "") << when;
     term.feed(bytes);
     expectShows(

@@ -14,8 +14,8 @@ namespace {
 using frontend::captureFrame;
 using frontend::ColourDepth;
 using frontend::Renderer;
-using frontend_test::EmulatedTerminal;
 using machine::Rgb;
+using testing_support::EmulatedTerminal;
 
 class RendererTest : public ::testing::Test {
   protected:

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace frontend_test {
+namespace testing_support {
 
 // What a strict terminal would refuse in the front end's output, where a lenient emulator
 // would quietly make something of it: a colour component above 255, an SGR parameter the
@@ -113,4 +113,4 @@ inline std::string strictFault(std::string_view s) {
     return {};
 }
 
-}  // namespace frontend_test
+}  // namespace testing_support

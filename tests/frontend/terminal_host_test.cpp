@@ -28,7 +28,7 @@ namespace {
 
 using frontend::TerminalHost;
 using frontend::TerminalHostOptions;
-using frontend_test::EmulatedTerminal;
+using testing_support::EmulatedTerminal;
 
 // A pseudo terminal: the host gets the terminal side, the test plays the terminal emulator.
 class Pty {

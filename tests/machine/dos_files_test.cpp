@@ -12,7 +12,7 @@
 #include "tests/support/test_machine.h"
 
 using machine::Registers;
-using runtime_tests::TempDirectory;
+using testing_support::TempDirectory;
 using testing_support::TestMachine;
 
 namespace {

@@ -14,7 +14,7 @@
 
 using machine::HostPrintout;
 using machine::Printer;
-using runtime_tests::TempDirectory;
+using testing_support::TempDirectory;
 using testing_support::TestMachine;
 
 namespace {

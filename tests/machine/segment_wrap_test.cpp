@@ -4,6 +4,7 @@
 #include <string>
 
 #include "machine/core/machine.h"
+#include "tests/support/temp_directory.h"
 #include "tests/support/test_machine.h"
 
 using machine::Registers;
@@ -65,6 +66,46 @@ TEST(SegmentWrap, StateInformationWrapsItsBuffer) {
     ASSERT_EQ(r.al(), 0x1B);
     EXPECT_EQ(tm->peek8(machine::linearAddress(topSegment, 0xFFF4)), 3);   // the video mode
     EXPECT_EQ(tm->peek8(machine::linearAddress(topSegment, 0x0012)), 25);  // rows, at 22h
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SegmentWrap, DosReadAndWriteWrapTheirBuffers) {
+    // A buffer at the top of its segment goes on at the segment's start, as the CPU's string
+    // moves would take it, both ways.
+    testing_support::TempDirectory dir;
+    auto config = testing_support::virtualConfig();
+    config.currentDirectory = dir.path();
+    TestMachine tm(config);
+    const auto call = [&](uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
+        Registers r;
+        r.ax = ax;
+        r.bx = bx;
+        r.cx = cx;
+        r.ds = topSegment;
+        r.dx = dx;
+        tm->interrupt(0x21, r);
+        EXPECT_FALSE(r.carry()) << std::hex << ax;
+        return r.ax;
+    };
+    putText(tm, 0x0100, "WRAP.TXT");
+    tm->poke8(machine::linearAddress(topSegment, 0x0108), 0);
+    putText(tm, 0xFFFC, "abcd");
+    putText(tm, 0x0000, "efgh");
+    const uint16_t handle = call(0x3C00, 0, 0, 0x0100);
+    EXPECT_EQ(call(0x4000, handle, 8, 0xFFFC), 8);
+    call(0x3E00, handle, 0, 0);
+    EXPECT_EQ(dir.read("WRAP.TXT"), "abcdefgh");
+
+    putText(tm, 0xFFFC, "....");
+    putText(tm, 0x0000, "....");
+    const uint16_t again = call(0x3D00, 0, 0, 0x0100);
+    EXPECT_EQ(call(0x3F00, again, 8, 0xFFFC), 8);
+    EXPECT_EQ(tm->peek8(machine::linearAddress(topSegment, 0xFFFF)), 'd');
+    EXPECT_EQ(tm->peek8(machine::linearAddress(topSegment, 0x0000)), 'e');
+    EXPECT_EQ(tm->peek8(machine::linearAddress(topSegment, 0x0003)), 'h');
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include "tests/machine/video_test_support.h"
 
 using machine::Adapter;
+using testing_support::configFor;
 using testing_support::TestMachine;
-using video_test::configFor;
 
 namespace {
 
@@ -74,16 +74,16 @@ INSTANTIATE_TEST_SUITE_P(Video, CrtStatus, ::testing::ValuesIn(statusCases),
 TEST(CrtStatusPort, FollowsTheModeOnAVga) {
     TestMachine tm(configFor(Adapter::VgaColour));
     machine::Machine& m = tm.machine();
-    video_test::call10(m, 0x0007);
+    testing_support::call10(m, 0x0007);
     EXPECT_EQ(m.peek16(machine::bda::crtcPort), 0x3B4);
     EXPECT_EQ(m.in(0x3DA), 0xFF);
     EXPECT_NE(m.in(0x3BA), 0xFF);
-    EXPECT_EQ(video_test::call10(m, 0x1200, 0x0010).bh(), 1);  // monochrome mode now
+    EXPECT_EQ(testing_support::call10(m, 0x1200, 0x0010).bh(), 1);  // monochrome mode now
     // Mode 7 on a colour VGA brings memory at B000h.
     m.poke16(0xB0000 + 160, 0x1234);
     m.delay(1000);
     EXPECT_EQ(m.peek16(0xB0000 + 160), 0x1234);
-    video_test::call10(m, 0x0003);
+    testing_support::call10(m, 0x0003);
     m.delay(1000);
     EXPECT_EQ(m.peek16(0xB0000 + 160), 0xFFFF);
 }

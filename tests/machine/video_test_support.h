@@ -5,7 +5,7 @@
 #include "machine/core/machine.h"
 #include "tests/support/test_machine.h"
 
-namespace video_test {
+namespace testing_support {
 
 inline machine::MachineConfig configFor(machine::Adapter adapter, uint8_t startMode = 3,
                                         uint8_t rows = 25) {
@@ -21,4 +21,4 @@ inline machine::Registers call10(machine::Machine& m, uint16_t ax, uint16_t bx =
     return testing_support::callInterrupt(m, 0x10, ax, bx, cx, dx);
 }
 
-}  // namespace video_test
+}  // namespace testing_support

@@ -9,9 +9,9 @@
 using machine::Adapter;
 using machine::Registers;
 using machine::teletype;
+using testing_support::call10;
+using testing_support::configFor;
 using testing_support::TestMachine;
-using video_test::call10;
-using video_test::configFor;
 
 namespace {
 

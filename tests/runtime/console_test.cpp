@@ -11,7 +11,7 @@
 #include "tests/support/test_machine.h"
 
 using rt::Registers;
-using runtime_tests::rowText;
+using testing_support::rowText;
 using testing_support::TestMachine;
 
 namespace {

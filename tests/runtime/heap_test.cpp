@@ -215,7 +215,7 @@ TEST(HeapErrors, AnUnsatisfiableRequestEndsTheProgramWithError203) {
     });
     EXPECT_EQ(code, 203);
     EXPECT_FALSE(returned);
-    EXPECT_EQ(runtime_tests::rowText(tm, 1).substr(0, 21), "Runtime error 203 at ");
+    EXPECT_EQ(testing_support::rowText(tm, 1).substr(0, 21), "Runtime error 203 at ");
 }
 
 TEST(HeapErrors, FreeingWhatIsNotTakenEndsTheProgramWithError204) {

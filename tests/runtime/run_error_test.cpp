@@ -24,7 +24,7 @@ std::pair<int, std::string> report(uint8_t code, const char* before = "") {
         rt::write(before);
         failWith(code);
     });
-    return {exitCode, runtime_tests::rowText(tm, 1)};
+    return {exitCode, testing_support::rowText(tm, 1)};
 }
 
 TEST(RunError, ReportsNumberAndPlaceAtTheCursorEndsTheLineAndExitsWithTheNumber) {

@@ -89,7 +89,8 @@ TEST(RuntimeHandlers, EveryWayOutPutsTheEarlierVectorsBack) {
             ADD_FAILURE() << "the program went on";
         });
         EXPECT_EQ(code, c.exitCode);
-        EXPECT_EQ(runtime_tests::rowText(tm, 1).substr(0, std::string(c.report).size()), c.report);
+        EXPECT_EQ(testing_support::rowText(tm, 1).substr(0, std::string(c.report).size()),
+                  c.report);
         EXPECT_EQ(vectors(tm), before);
     }
 }
@@ -114,7 +115,7 @@ TEST(RuntimeHandlers, ADeviceFaultEndsTheProgramWithError150PlusItsCode) {
     const Case cases[] = {{0x09, 159}, {0x0A, 160}, {0x02, 152}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.exitCode);
-        runtime_tests::TempDirectory dir;
+        testing_support::TempDirectory dir;
         auto config = testing_support::virtualConfig();
         config.currentDirectory = dir.path();
         TestMachine tm(config);
@@ -130,7 +131,7 @@ TEST(RuntimeHandlers, ADeviceFaultEndsTheProgramWithError150PlusItsCode) {
             ADD_FAILURE() << "the program went on";
         });
         EXPECT_EQ(code, c.exitCode);
-        EXPECT_EQ(runtime_tests::rowText(tm, 1).substr(0, 21),
+        EXPECT_EQ(testing_support::rowText(tm, 1).substr(0, 21),
                   "Runtime error " + std::to_string(c.exitCode) + " at ");
         EXPECT_EQ(vectors(tm), before);
     }

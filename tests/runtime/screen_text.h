@@ -3,7 +3,7 @@
 
 #include "tests/support/test_machine.h"
 
-namespace runtime_tests {
+namespace testing_support {
 
 // The characters of one row of the colour text page, trailing blanks and zeros cut.
 inline std::string rowText(testing_support::TestMachine& tm, int y, int columns = 80) {
@@ -16,4 +16,4 @@ inline std::string rowText(testing_support::TestMachine& tm, int y, int columns 
     return row;
 }
 
-}  // namespace runtime_tests
+}  // namespace testing_support

@@ -15,7 +15,7 @@
 #include "tests/support/temp_directory.h"
 #include "tests/support/test_machine.h"
 
-using runtime_tests::TempDirectory;
+using testing_support::TempDirectory;
 using testing_support::TestMachine;
 
 namespace {
@@ -62,7 +62,7 @@ class TextFiles : public ::testing::Test {
             rt::clrScr();  // the report of an earlier run goes
             program();
         });
-        return {code, runtime_tests::rowText(tm_, 1)};
+        return {code, testing_support::rowText(tm_, 1)};
     }
 
     TempDirectory dir_;

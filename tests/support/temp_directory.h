@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace runtime_tests {
+namespace testing_support {
 
 // A fresh host directory for one test, removed with everything in it afterwards.
 class TempDirectory {
@@ -41,4 +41,4 @@ class TempDirectory {
     std::string path_;
 };
 
-}  // namespace runtime_tests
+}  // namespace testing_support

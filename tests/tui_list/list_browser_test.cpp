@@ -14,9 +14,9 @@
 namespace {
 
 using machine::MouseKind;
-using screen_testing::videoCells;
 using testing_support::startWindowToolkit;
 using testing_support::TestMachine;
+using testing_support::videoCells;
 using testing_support::withMouse;
 namespace scan = testing_support::scan;
 
@@ -268,7 +268,7 @@ TEST(ListBrowserEnd, FinishKeyEscapeKeyAndCloseIconEndTheLoop) {
         browser.done();
         EXPECT_EQ(browser.window, nullptr);
     });
-    EXPECT_FALSE(screen_testing::displayShows(tm, "Line 1"));
+    EXPECT_FALSE(testing_support::displayShows(tm, "Line 1"));
 }
 
 TEST(ListBrowserErrors, ShowWithoutAListEndsTheProgramWithFailure) {
@@ -281,7 +281,7 @@ TEST(ListBrowserErrors, ShowWithoutAListEndsTheProgramWithFailure) {
         ADD_FAILURE() << "the program went on";
     });
     EXPECT_EQ(code, 1);
-    EXPECT_TRUE(screen_testing::displayShows(
+    EXPECT_TRUE(testing_support::displayShows(
         tm, "vozUVOZ error: A list Must be assigned before calling SHOW or GO"));
 }
 

@@ -7,7 +7,7 @@
 #include "runtime/heap.h"
 #include "tests/tui_screen/screen_fixture.h"
 
-using namespace screen_testing;
+using namespace testing_support;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "tests/tui_screen/screen_fixture.h"
 
 using machine::Registers;
-using namespace screen_testing;
+using namespace testing_support;
 
 namespace {
 

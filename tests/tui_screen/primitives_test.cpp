@@ -8,7 +8,7 @@
 #include "tui/screen/cell_primitives.h"
 #include "tui/screen/retrace_wait.h"
 
-using namespace screen_testing;
+using namespace testing_support;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "tests/frontend/emulated_terminal.h"
 #include "tests/tui_screen/screen_fixture.h"
 
-using namespace screen_testing;
+using namespace testing_support;
 
 // What the user finally sees: a drawn box and the mouse driver's pointer, through the
 // terminal renderer into an emulated terminal.
@@ -22,7 +22,7 @@ TEST(ScreenRendering, ABoxAndTheMousePointerReachTheTerminal) {
         tui::mouse->showCursor();
         tui::screen->writeAt(12, 8, 0x17, "under");  // covers the pointer's cell (15, 8)
     });
-    frontend_test::EmulatedTerminal terminal;
+    testing_support::EmulatedTerminal terminal;
     frontend::Renderer renderer;
     terminal.feed(renderer.render(frontend::captureFrame(tm.machine())));
 

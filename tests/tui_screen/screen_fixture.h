@@ -12,7 +12,7 @@
 #include "tui/screen/screen.h"
 #include "tui/screen/screen_start.h"
 
-namespace screen_testing {
+namespace testing_support {
 
 using testing_support::TestMachine;
 
@@ -95,4 +95,4 @@ inline bool displayShows(TestMachine& tm, const std::string& text, int rows = 25
     return false;
 }
 
-}  // namespace screen_testing
+}  // namespace testing_support

@@ -10,7 +10,7 @@
 
 using machine::Adapter;
 using machine::Registers;
-using namespace screen_testing;
+using namespace testing_support;
 
 TEST(Screen, OpenWithNoSizeBecomesTheDisplay) {
     struct Case {

@@ -5,7 +5,7 @@
 #include "tests/tui_screen/screen_fixture.h"
 #include "tui/screen/scroll_bar_chars.h"
 
-using namespace screen_testing;
+using namespace testing_support;
 
 namespace {
 constexpr char up = '\x18', down = '\x19', left = '\x1B', right = '\x1A';

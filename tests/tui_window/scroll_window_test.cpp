@@ -13,11 +13,11 @@
 namespace {
 
 using machine::MouseKind;
-using screen_testing::CellView;
-using screen_testing::fillPattern;
-using screen_testing::videoCells;
+using testing_support::CellView;
+using testing_support::fillPattern;
 using testing_support::startWindowToolkit;
 using testing_support::TestMachine;
+using testing_support::videoCells;
 using testing_support::withMouse;
 namespace scan = testing_support::scan;
 using namespace tui;
@@ -115,7 +115,7 @@ TEST(ScrollWindowBars, DrawingABarKeepsTheWritingWindowAndTheCursor) {
         w.drawHorizontalBar(40, 80);
         EXPECT_EQ(screen->cursorX(), 5);
         EXPECT_EQ(screen->cursorY(), 3);
-        screen_testing::expectRect(screen->getWindow(), 11, 6, 69, 19);
+        testing_support::expectRect(screen->getWindow(), 11, 6, 69, 19);
         w.setScrollBars(false, true);
         w.drawVerticalBar(100, 100);  // off: the thumb stays on the first track cell
     });
@@ -184,9 +184,9 @@ KeyboardMove keyboardMove(const std::vector<uint8_t>& scans, bool boundaryIsWind
         EXPECT_EQ(code, w.moveKey());
         result.after = textPage(tm);
         result.rectangle = w.rectangle();
-        screen_testing::expectRect(screen->getWindow(), result.rectangle.x1 + 1,
-                                   result.rectangle.y1 + 1, result.rectangle.x2 - 1,
-                                   result.rectangle.y2 - 1);
+        testing_support::expectRect(screen->getWindow(), result.rectangle.x1 + 1,
+                                    result.rectangle.y1 + 1, result.rectangle.x2 - 1,
+                                    result.rectangle.y2 - 1);
         w.done();
     });
     return result;
@@ -282,7 +282,7 @@ TEST(WindowMove, ADragOnTheTopBorderMovesTheWindowWithItsShadow) {
         uint8_t column = 15, row = 5;
         w.handleEvent(code, column, row);
         EXPECT_EQ(tm->clock().elapsedUs() / 1000, 100u);
-        screen_testing::expectRect(screen->getWindow(), 16, 9, 34, 12);
+        testing_support::expectRect(screen->getWindow(), 16, 9, 34, 12);
         const CellArea r = w.rectangle();
         EXPECT_EQ(r.x1, 15);
         EXPECT_EQ(r.y1, 8);

@@ -15,12 +15,12 @@
 namespace {
 
 using machine::Adapter;
-using screen_testing::CellView;
-using screen_testing::configFor;
-using screen_testing::fillPattern;
-using screen_testing::videoCells;
+using testing_support::CellView;
+using testing_support::configFor;
+using testing_support::fillPattern;
 using testing_support::startWindowToolkit;
 using testing_support::TestMachine;
+using testing_support::videoCells;
 using tui::CellArea;
 using tui::screen;
 using tui::Window;
@@ -164,7 +164,7 @@ TEST(Window, RemovePutsBackCellsWritingWindowAndCursor) {
             EXPECT_FALSE(w.isShown());
             EXPECT_EQ(screen->windowOn(), windowBefore);
             if (windowBefore)
-                screen_testing::expectRect(screen->getWindow(), 5, 3, 60, 20);
+                testing_support::expectRect(screen->getWindow(), 5, 3, 60, 20);
             EXPECT_EQ(screen->cursorX(), 7);
             EXPECT_EQ(screen->cursorY(), 4);
             screen->readCursor();
@@ -265,7 +265,7 @@ TEST(Window, TooLittleMemoryForTheBackgroundEndsTheProgramWithFailure) {
     });
     EXPECT_EQ(code, 1);
     EXPECT_TRUE(
-        screen_testing::displayShows(tm, "ZidIDI error: Not enough memory to create window"));
+        testing_support::displayShows(tm, "ZidIDI error: Not enough memory to create window"));
 }
 
 TEST(Window, ErrorMessages) {

@@ -97,7 +97,7 @@ std::string printedLine(const std::string& text) {
 
 // Prints a document of these bytes `times` times in one view and gives the printer's bytes.
 std::string print(const std::string& document, int times = 1) {
-    runtime_tests::TempDirectory dir;
+    testing_support::TempDirectory dir;
     dir.write("CREWMRPH.DOC", document);
     auto config = testing_support::virtualConfig();
     config.currentDirectory = dir.path();
@@ -195,7 +195,7 @@ struct F7Run {
 
 F7Run pressF7(const machine::PrinterConfig& printer) {
     constexpr uint64_t viewWaitsMs = 2 * 64 * 25;
-    runtime_tests::TempDirectory dir;
+    testing_support::TempDirectory dir;
     dir.write("CREWMRPH.DOC", numbered(60));
     auto config = testing_support::virtualConfig();
     config.currentDirectory = dir.path();

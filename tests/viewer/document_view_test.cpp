@@ -85,7 +85,7 @@ class DocumentView : public ::testing::Test {
         return s;
     }
 
-    runtime_tests::TempDirectory dir_;
+    testing_support::TempDirectory dir_;
 };
 
 TEST_F(DocumentView, TheViewsLayoutCellByCell) {

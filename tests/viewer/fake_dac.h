@@ -5,7 +5,7 @@
 
 #include "machine/core/machine.h"
 
-namespace viewer_testing {
+namespace testing_support {
 
 // One access to a DAC port as the program made it.
 struct PortAccess {
@@ -49,4 +49,4 @@ class FakeDac {
     uint8_t readIndex_ = 0, writeIndex_ = 0, part_ = 0;
 };
 
-}  // namespace viewer_testing
+}  // namespace testing_support

@@ -13,7 +13,7 @@
 namespace {
 
 using machine::Adapter;
-using viewer_testing::FakeDac;
+using testing_support::FakeDac;
 
 constexpr uint64_t fadeStepUs = 25'000;
 constexpr int fadeSteps = 64;

@@ -7,8 +7,8 @@
 
 namespace {
 
-using viewer_testing::FakeDac;
-using viewer_testing::PortAccess;
+using testing_support::FakeDac;
+using testing_support::PortAccess;
 
 class PaletteFader : public testing::Test {
   protected:
