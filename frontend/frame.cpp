@@ -4,52 +4,13 @@
 #include <string>
 
 #include "machine/core/machine.h"
+#include "machine/video/text_page.h"
 
 namespace frontend {
 
 namespace {
 
 using machine::Rgb;
-
-using ColourTable = std::array<Rgb, 16>;
-
-void setColours(CellLook& cell, uint8_t fg, uint8_t bg, const ColourTable& colours) {
-    cell.fgColour = fg;
-    cell.bgColour = bg;
-    cell.fg = colours[fg];
-    cell.bg = colours[bg];
-}
-
-CellLook colourCell(uint8_t ch, uint8_t attr, bool blinking, const ColourTable& colours) {
-    CellLook cell;
-    cell.ch = ch;
-    setColours(cell, attr & 0x0F, static_cast<uint8_t>((attr >> 4) & (blinking ? 0x07 : 0x0F)),
-               colours);
-    cell.blink = blinking && (attr & 0x80) != 0;
-    return cell;
-}
-
-// The monochrome adapter does not look up colours: it decodes the attribute into underline,
-// intensity, reverse video and blank cells, shown here in its shades.
-CellLook monochromeCell(uint8_t ch, uint8_t attr, bool blinking, const ColourTable& colours) {
-    constexpr uint8_t black = 0, dim = 8, normal = 7, bright = 15;
-    const int foreground = attr & 0x07, background = (attr >> 4) & 0x07;
-    const bool intense = (attr & 0x08) != 0;
-    const bool bit7 = (attr & 0x80) != 0;
-
-    CellLook cell;
-    cell.ch = ch;
-    cell.blink = blinking && bit7;
-    if (background == 7 && foreground == 0) {
-        setColours(cell, intense ? dim : black, !blinking && bit7 ? bright : normal, colours);
-    } else if (background == 0 && foreground == 0) {
-        setColours(cell, black, black, colours);
-    } else {
-        setColours(cell, intense ? bright : normal, black, colours);
-        cell.underline = foreground == 1;
-    }
-    return cell;
-}
 
 CursorLook cursorOf(const FrameSource& s) {
     CursorLook c;
@@ -106,11 +67,7 @@ void readFrameSource(const machine::Machine& m, FrameSource& into) {
     for (uint8_t c = 0; c < 16; ++c)
         into.colours[c] = machine::textColour(m, c);
 
-    into.page.resize(v.graphics ? 0 : static_cast<size_t>(v.columns * v.rows * 2));
-    // Offsets within the text segment wrap as the adapter's address counter does.
-    const uint32_t segmentBase = static_cast<uint32_t>(v.textSegment()) << 4;
-    for (size_t i = 0; i < into.page.size(); ++i)
-        into.page[i] = m.peek8(segmentBase + ((v.pageStart + static_cast<uint32_t>(i)) & 0x7FFF));
+    machine::readVisibleTextPage(m, into.page);
 }
 
 Frame buildFrame(const FrameSource& s) {
@@ -125,9 +82,16 @@ Frame buildFrame(const FrameSource& s) {
     f.cells.resize(static_cast<size_t>(f.columns * f.rows));
     const bool monochrome = s.mode == 7;
     for (size_t i = 0; i < f.cells.size() && 2 * i + 1 < s.page.size(); ++i) {
-        const uint8_t ch = s.page[2 * i], attr = s.page[2 * i + 1];
-        f.cells[i] = monochrome ? monochromeCell(ch, attr, s.blinking, s.colours)
-                                : colourCell(ch, attr, s.blinking, s.colours);
+        const machine::TextAttributeLook look =
+            machine::decodeTextAttribute(s.page[2 * i + 1], s.blinking, monochrome);
+        CellLook& cell = f.cells[i];
+        cell.ch = s.page[2 * i];
+        cell.fgColour = look.fg;
+        cell.bgColour = look.bg;
+        cell.fg = s.colours[look.fg];
+        cell.bg = s.colours[look.bg];
+        cell.blink = look.blink;
+        cell.underline = look.underline;
     }
     f.cursor = cursorOf(s);
     return f;

@@ -37,7 +37,8 @@ uint32_t VideoBios::cellAddress(uint8_t page, uint8_t column, uint8_t row) const
     const uint32_t segment = mode_ != nullptr ? mode_->segment : adapter_.state().textSegment();
     const uint32_t offset = page * static_cast<uint32_t>(m_.peek16(bda::pageSize)) +
                             (row * static_cast<uint32_t>(m_.peek16(bda::columns)) + column) * 2;
-    return (segment << 4) + (offset & 0x7FFF);
+    // The adapter's address counter wraps at 32 KiB.
+    return linearAddress(static_cast<uint16_t>(segment), static_cast<uint16_t>(offset & 0x7FFF));
 }
 
 void VideoBios::mirrorCursor() {

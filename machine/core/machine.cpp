@@ -162,7 +162,7 @@ void Machine::mapPort(uint16_t port, PortHandlers handlers) {
 void Machine::installBiosDataArea() {
     // Interrupt vectors of services nobody answers point at an IRET in the BIOS segment.
     constexpr uint16_t biosSegment = 0xF000, iretOffset = 0xFF53;
-    poke8((biosSegment << 4) + iretOffset, 0xCF);
+    poke8(linearAddress(biosSegment, iretOffset), 0xCF);
     for (int v = 0; v < 256; ++v)
         setVector(static_cast<uint8_t>(v), biosSegment, iretOffset);
     // The keyboard buffer pointers, empty, as the BIOS sets them.

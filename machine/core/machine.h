@@ -77,7 +77,7 @@ class Machine {
     // Memory.
     uint8_t* memory() { return memory_.data(); }
     uint8_t* at(uint16_t segment, uint16_t offset) {
-        return memory_.data() + (static_cast<uint32_t>(segment) << 4) + offset;
+        return memory_.data() + linearAddress(segment, offset);
     }
     uint8_t* linear(uint32_t address) { return memory_.data() + address; }
     uint8_t peek8(uint32_t address) const { return memory_[address]; }

@@ -29,7 +29,7 @@ void installDesqview(Machine& m) {
     if (m.config().desqview) {
         // The buffer starts as a copy of the screen would, blank cells in the normal colour.
         for (uint32_t i = 0; i < shadowBufferBytes; i += 2) {
-            const uint32_t a = (static_cast<uint32_t>(shadowBufferSegment) << 4) + i;
+            const uint32_t a = linearAddress(shadowBufferSegment, static_cast<uint16_t>(i));
             m.poke8(a, ' ');
             m.poke8(a + 1, 0x07);
         }

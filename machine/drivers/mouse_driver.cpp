@@ -227,7 +227,7 @@ class StandardMouseDriver : public MouseDriver {
         const uint32_t page = m_.peek16(bda::pageStart);
         const uint32_t cell = static_cast<uint32_t>(y_ / virtualPixelsPerCell) * textColumns +
                               static_cast<uint32_t>(x_ / virtualPixelsPerCell);
-        return (static_cast<uint32_t>(m_.video().textSegment()) << 4) + page + cell * 2;
+        return linearAddress(m_.video().textSegment(), static_cast<uint16_t>(page + cell * 2));
     }
 
     void drawCell() {

@@ -26,7 +26,7 @@ void VideoMemoryMap::decode(const AdapterTraits& traits, uint16_t modeSegment) {
     present_.fill(false);
     for (const auto& w : traits.memory)
         mark(w.segment, w.bytes);
-    if (!present(static_cast<uint32_t>(modeSegment) << 4))
+    if (!present(linearAddress(modeSegment, 0)))
         mark(modeSegment, 0x8000);
 }
 
