@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "frontend/cp437.h"
+#include "codepage/cp437.h"
 #include "frontend/pc_keys.h"
 
 namespace frontend {
@@ -304,7 +304,7 @@ size_t InputDecoder::decodeUtf8(std::string_view s, bool final) {
             return i;
         c = (c << 6) | (b & 0x3F);
     }
-    if (const auto code = unicodeToCp437(c))
+    if (const auto code = codepage::unicodeToCp437(c))
         key(typedKey(*code));
     return length;
 }
@@ -351,7 +351,7 @@ void InputDecoder::interpretCsi(char prefix, const std::vector<int>& params, cha
         } else if (code == 0x20) {
             key(machine::KeyStroke{0x20, 0x39, flags});
         } else if (code > 0x7F && !ctrl && !altHeld) {
-            if (const auto c = unicodeToCp437(static_cast<char32_t>(code)))
+            if (const auto c = codepage::unicodeToCp437(static_cast<char32_t>(code)))
                 key(typedKey(*c));
         }
     }

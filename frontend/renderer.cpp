@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "frontend/cp437.h"
+#include "codepage/cp437.h"
 
 namespace frontend {
 
@@ -335,7 +335,7 @@ void Renderer::drawSegment(std::string& out, const std::vector<TermCell>& cells,
     const int lastColumn = segmentEnd(s.column);
     for (int c = s.column; c <= last; ++c) {
         const uint8_t ch = cells[at(c)].ch;
-        const std::string_view glyph = cp437ToUtf8(ch);
+        const std::string_view glyph = codepage::cp437ToUtf8(ch);
         out += glyph;
         shown_[at(c)] = TermCell{ch, p};
         if (!profile_.repeat || (glyph.size() > 1 && !profile_.repeatWide))

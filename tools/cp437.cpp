@@ -1,6 +1,6 @@
 #include "tools/cp437.h"
 
-#include "frontend/cp437.h"
+#include "codepage/cp437.h"
 
 #include <stdexcept>
 
@@ -19,13 +19,13 @@ char32_t cp437ToUnicode(uint8_t code) {
         return U'\0';
     if (code == 255)
         return U'\u00A0';
-    return frontend::cp437ToUnicode(code);
+    return codepage::cp437ToUnicode(code);
 }
 
 std::optional<uint8_t> unicodeToCp437(char32_t codePoint) {
     if (codePoint == U'\0')
         return 0;
-    return frontend::unicodeToCp437(codePoint);
+    return codepage::unicodeToCp437(codePoint);
 }
 
 std::u32string decodeUtf8(std::string_view text) {
@@ -65,7 +65,7 @@ std::u32string decodeUtf8(std::string_view text) {
 
 std::string encodeUtf8(char32_t cp) {
     std::string out;
-    frontend::appendUtf8(out, cp);
+    codepage::appendUtf8(out, cp);
     return out;
 }
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "frontend/cp437.h"
+#include "codepage/cp437.h"
 #include "frontend/frame.h"
 #include "frontend/renderer.h"
 #include "tests/frontend/emulated_terminal.h"
@@ -116,7 +116,7 @@ void expectShows(const EmulatedTerminal& term, const frontend::Frame& f, bool ne
                       (shown == U'\u2588' && attrs.blink == 0 &&
                        same(cell.fg, term.fg(c, r), colour)));
             } else {
-                ok = shown == firstCodePoint(frontend::cp437ToUtf8(want.ch)) &&
+                ok = shown == firstCodePoint(codepage::cp437ToUtf8(want.ch)) &&
                      same(cell.fg, term.fg(c, r), want.fg) &&
                      same(cell.bg, term.bg(c, r), want.bg) &&
                      (attrs.underline != 0) == want.underline && (attrs.blink != 0) == want.blink;

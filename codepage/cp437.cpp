@@ -1,9 +1,9 @@
-#include "frontend/cp437.h"
+#include "codepage/cp437.h"
 
 #include <array>
 #include <unordered_map>
 
-namespace frontend {
+namespace codepage {
 
 namespace {
 
@@ -107,4 +107,4 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
-}  // namespace frontend
+}  // namespace codepage

@@ -1,12 +1,12 @@
-#include "frontend/cp437.h"
+#include "codepage/cp437.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using frontend::cp437ToUnicode;
-using frontend::cp437ToUtf8;
-using frontend::unicodeToCp437;
+using codepage::cp437ToUnicode;
+using codepage::cp437ToUtf8;
+using codepage::unicodeToCp437;
 
 TEST(Cp437, ShowsTheRomFontsGlyphs) {
     const std::u32string controls = U" ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼";
@@ -30,7 +30,7 @@ TEST(Cp437, EncodesUtf8) {
     EXPECT_EQ(cp437ToUtf8(0xC9), "\xE2\x95\x94");  // ╔
     EXPECT_EQ(cp437ToUtf8(0), " ");
     std::string wide;
-    frontend::appendUtf8(wide, U'\U0001F600');
+    codepage::appendUtf8(wide, U'\U0001F600');
     EXPECT_EQ(wide, "\xF0\x9F\x98\x80");
 }
 

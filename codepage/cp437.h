@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace frontend {
+namespace codepage {
 
 // The glyph that code page 437 shows for a character code, as the display adapter's ROM font
 // draws it: control codes 1-31 and 127 are pictures, not controls. Codes 0 and 255 draw
@@ -19,4 +19,4 @@ std::optional<uint8_t> unicodeToCp437(char32_t c);
 
 void appendUtf8(std::string& out, char32_t c);
 
-}  // namespace frontend
+}  // namespace codepage
