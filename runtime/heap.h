@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <new>
 
 namespace rt {
 
@@ -18,5 +19,18 @@ void freeMem(void* block, uint32_t size);
 uint32_t maxAvail();
 // All free bytes, in however many blocks.
 uint32_t memAvail();
+
+// An object made in a block of the heap; like getMem, the program ends when there is no room.
+// Give it back with dispose and the same type.
+template <class T>
+T* make() {
+    return new (getMem(sizeof(T))) T;
+}
+
+template <class T>
+void dispose(T* object) {
+    object->~T();
+    freeMem(object, sizeof(T));
+}
 
 }  // namespace rt

@@ -1,7 +1,5 @@
 #include "viewer/printer_device.h"
 
-#include <new>
-
 #include "runtime/dos.h"
 #include "runtime/heap.h"
 
@@ -10,7 +8,7 @@ namespace viewer {
 rt::TextFile* printerDevice = nullptr;
 
 void openPrinterDevice() {
-    printerDevice = new (rt::getMem(sizeof(rt::TextFile))) rt::TextFile;
+    printerDevice = rt::make<rt::TextFile>();
     printerDevice->assign("LPT1");
     printerDevice->rewrite();
     uint16_t info = 0;

@@ -44,42 +44,19 @@ std::vector<std::string> lines(const StringList& list) {
     return out;
 }
 
-// A list whose walk starting points can be told apart: after arm(), a walk from the cache
-// lands one node further on and a walk from the head two nodes further on, while a walk from
-// the tail lands where it should. (A cache at the last node is the tail itself.)
-class ProbeList : public StringList {
-  public:
-    void arm(int32_t cacheIndex) {
-        const int32_t off = cacheIndex < nodeCount() ? 1 : 0;
-        setCurrent(nodeAt(cacheIndex + off), cacheIndex);
-        realHead_ = head_;
-        head_ = head_->next()->next();
-    }
-    void disarm() { head_ = realHead_; }
-
-  private:
-    ListNode* realHead_ = nullptr;
-};
-
-const char* startOf(int32_t nodes, int32_t cacheIndex, int32_t index) {
-    ProbeList list;
+// The links a lookup of `index` follows in a list of `nodes` lines with the current node at
+// `cacheIndex`.
+int32_t stepsTo(int32_t nodes, int32_t cacheIndex, int32_t index) {
+    StringList list;
     list.init();
     for (int32_t i = 1; i <= nodes; ++i)
         list.addLine(ShortString(std::to_string(i)));
-    list.arm(cacheIndex);
-    const int32_t reached = std::stoi(str(list.nodeText(list.nodeAt(index), 1, 255)));
-    list.disarm();
+    list.setCurrent(list.nodeAt(cacheIndex), cacheIndex);
+    const ListNode* found = list.nodeAt(index);
+    EXPECT_EQ(str(list.nodeText(found, 1, 255)), std::to_string(index));
+    const int32_t steps = list.lastWalkSteps();
     list.done();
-    switch (reached - index) {
-        case 0:
-            return "tail";
-        case 1:
-            return "cache";
-        case 2:
-            return "head";
-        default:
-            return "?";
-    }
+    return steps;
 }
 
 TEST(StringList, AddsInOrderAndInsertsAfterTheCurrentNode) {
@@ -128,7 +105,7 @@ TEST(StringList, NodeAtStartsFromTheNearestOfHeadTailAndCache) {
     inProgram([] {
         struct Case {
             int32_t cache, index;
-            const char* start;
+            const char* start;  // where the walk begins: head, tail or the cache
         };
         const Case cases[] = {
             // Ten nodes with the cache at 4.
@@ -149,8 +126,12 @@ TEST(StringList, NodeAtStartsFromTheNearestOfHeadTailAndCache) {
             {10, 4, "head"},
         };
         for (const Case& c : cases) {
-            EXPECT_STREQ(startOf(10, c.cache, c.index), c.start)
-                << "cache " << c.cache << ", index " << c.index;
+            const std::string start = c.start;
+            const int32_t steps = start == "head"   ? c.index - 1
+                                  : start == "tail" ? 10 - c.index
+                                                    : std::abs(c.index - c.cache);
+            EXPECT_EQ(stepsTo(10, c.cache, c.index), steps)
+                << "cache " << c.cache << ", index " << c.index << ", from the " << start;
         }
     });
 }

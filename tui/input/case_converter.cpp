@@ -1,7 +1,5 @@
 #include "tui/input/case_converter.h"
 
-#include <new>
-
 #include "runtime/heap.h"
 
 namespace tui {
@@ -37,7 +35,7 @@ void CaseConverter::setLowerLetter(uint8_t code, bool isLower) {
 }
 
 void startCaseConverter() {
-    caseConverter = new (rt::getMem(sizeof(CaseConverter))) CaseConverter;
+    caseConverter = rt::make<CaseConverter>();
     caseConverter->init();
 }
 

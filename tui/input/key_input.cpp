@@ -1,7 +1,5 @@
 #include "tui/input/key_input.h"
 
-#include <new>
-
 #include "runtime/bios_data.h"
 #include "runtime/console.h"
 #include "runtime/heap.h"
@@ -177,7 +175,7 @@ bool KeyInput::ctrlDown() const {
 
 void startKeyInput() {
     lastEventTicks = 0;
-    keyInput = new (rt::getMem(sizeof(KeyInput))) KeyInput;
+    keyInput = rt::make<KeyInput>();
     keyInput->init();
 }
 

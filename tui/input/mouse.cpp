@@ -1,7 +1,5 @@
 #include "tui/input/mouse.h"
 
-#include <new>
-
 #include "runtime/heap.h"
 #include "runtime/system.h"
 
@@ -147,7 +145,7 @@ bool MouseDevice::cursorInZone(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) c
 }
 
 void startMouse() {
-    mouse = new (rt::getMem(sizeof(MouseDevice))) MouseDevice;
+    mouse = rt::make<MouseDevice>();
     mouse->init();
 }
 

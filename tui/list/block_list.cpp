@@ -1,7 +1,6 @@
 #include "tui/list/block_list.h"
 
 #include <cstring>
-#include <new>
 #include <utility>
 
 #include "runtime/heap.h"
@@ -54,7 +53,7 @@ void BlockList::init() {
 uint8_t BlockList::addBlock(const void* data, int32_t size) {
     if (rt::maxAvail() < sizeof(ListNode))
         return noMemoryForNode;
-    auto* node = new (rt::getMem(sizeof(ListNode))) ListNode;
+    auto* node = rt::make<ListNode>();
     link(node);
     const uint8_t result = setNodeData(node, data, size);
     if (result == added && size > longestBlock_)
@@ -83,13 +82,15 @@ void BlockList::link(ListNode* node) {
     ++nodeCount_;
 }
 
-ListNode* BlockList::walk(ListNode* from, int32_t steps, bool forward) {
+ListNode* BlockList::walk(ListNode* from, int32_t steps, bool forward) const {
+    lastWalkSteps_ = steps;
     for (; steps > 0; --steps)
         from = forward ? from->next() : from->previous();
     return from;
 }
 
 ListNode* BlockList::nodeAt(int32_t index) const {
+    lastWalkSteps_ = 0;
     if (index < 1 || index > nodeCount_)
         return nullptr;
     if (index == 1)
@@ -151,7 +152,7 @@ void BlockList::clear() {
     while (node != nullptr) {
         ListNode* previous = node->previous();
         freeNodeData(node);
-        rt::freeMem(node, sizeof(ListNode));
+        rt::dispose(node);
         node = previous;
     }
     head_ = tail_ = current_ = nullptr;

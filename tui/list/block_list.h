@@ -36,6 +36,8 @@ class BlockList {
 
     // The node with a 1-based index, or none. Does not move the current node.
     ListNode* nodeAt(int32_t index) const;
+    // How many links the last nodeAt followed: what a lookup cost.
+    int32_t lastWalkSteps() const { return lastWalkSteps_; }
     // The caller guarantees that node has that index.
     void setCurrent(ListNode* node, int32_t index);
 
@@ -73,8 +75,9 @@ class BlockList {
     int32_t longestBlock_ = 0;
 
   private:
+    mutable int32_t lastWalkSteps_ = 0;
     void link(ListNode* node);
-    static ListNode* walk(ListNode* from, int32_t steps, bool forward);
+    ListNode* walk(ListNode* from, int32_t steps, bool forward) const;
 };
 
 }  // namespace tui

@@ -1,7 +1,5 @@
 #include "tui/list/list_browser.h"
 
-#include <new>
-
 #include "runtime/heap.h"
 #include "tui/input/key_input.h"
 #include "tui/input/mouse.h"
@@ -29,7 +27,7 @@ void reportListError(uint8_t code) {
 }
 
 void ListBrowser::init() {
-    window = new (rt::getMem(sizeof(ScrollWindow))) ScrollWindow;
+    window = rt::make<ScrollWindow>();
     window->init();
     window->setScrollBars(true, true);
     topLine = 1;
@@ -50,8 +48,7 @@ void ListBrowser::done() {
     if (window == nullptr)
         return;
     window->done();
-    window->~ScrollWindow();
-    rt::freeMem(window, sizeof(ScrollWindow));
+    rt::dispose(window);
     window = nullptr;
 }
 

@@ -1,7 +1,5 @@
 #include "tui/look/display_info.h"
 
-#include <new>
-
 #include "runtime/heap.h"
 #include "runtime/system.h"
 
@@ -114,7 +112,7 @@ uint8_t* DisplayInfo::getVideoBase() const {
 }
 
 void startDisplayInfo() {
-    displayInfo = new (rt::getMem(sizeof(DisplayInfo))) DisplayInfo;
+    displayInfo = rt::make<DisplayInfo>();
     displayInfo->init();
 }
 

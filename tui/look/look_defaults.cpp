@@ -1,7 +1,5 @@
 #include "tui/look/look_defaults.h"
 
-#include <new>
-
 #include "runtime/heap.h"
 #include "tui/look/display_info.h"
 
@@ -29,7 +27,7 @@ void LookDefaults::init() {
 }
 
 void startLookDefaults() {
-    lookDefaults = new (rt::getMem(sizeof(LookDefaults))) LookDefaults;
+    lookDefaults = rt::make<LookDefaults>();
     lookDefaults->init();
 }
 

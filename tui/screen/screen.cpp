@@ -1,7 +1,5 @@
 #include "tui/screen/screen.h"
 
-#include <new>
-
 #include "runtime/heap.h"
 #include "runtime/system.h"
 #include "tui/look/display_info.h"
@@ -50,7 +48,7 @@ Screen& Screen::create() {
     cursorTop_ = 0;
     cursorBottom_ = 0;
     visible_ = false;
-    writer_ = new (rt::getMem(sizeof(ScreenWriter))) ScreenWriter;
+    writer_ = rt::make<ScreenWriter>();
     writer_->create();
     targetWriterAtCells();
     writer_->resetWindow();
@@ -101,7 +99,7 @@ void Screen::done() {
     releaseCells();
     if (writer_ != nullptr) {
         writer_->done();
-        rt::freeMem(writer_, sizeof(ScreenWriter));
+        rt::dispose(writer_);
         writer_ = nullptr;
     }
 }

@@ -114,15 +114,15 @@ class Screen {
     void writeGuarded(uint8_t x, uint8_t y, uint8_t attr, const rt::ShortString& text,
                       bool charsOnly);
 
-    uint8_t width_;
-    uint8_t depth_;
-    uint8_t* cells_;
-    uint8_t cursorX_;
-    uint8_t cursorY_;
-    uint8_t cursorTop_;
-    uint8_t cursorBottom_;
-    ScreenWriter* writer_;
-    bool visible_;
+    uint8_t width_ = 0;
+    uint8_t depth_ = 0;
+    uint8_t* cells_ = nullptr;
+    uint8_t cursorX_ = 1;
+    uint8_t cursorY_ = 1;
+    uint8_t cursorTop_ = 0;
+    uint8_t cursorBottom_ = 0;
+    ScreenWriter* writer_ = nullptr;
+    bool visible_ = false;
 };
 
 // The display, made by startScreen; lives until the program ends.

@@ -1,7 +1,5 @@
 #include "tui/screen/screen_start.h"
 
-#include <new>
-
 #include "runtime/heap.h"
 #include "tui/screen/retrace_wait.h"
 #include "tui/screen/screen.h"
@@ -10,24 +8,15 @@
 
 namespace tui {
 
-namespace {
-
-template <class T>
-T* onHeap() {
-    return new (rt::getMem(sizeof(T))) T;
-}
-
-}  // namespace
-
 void startScreen() {
     snowCheck = false;
     resetSavedConsoleCursor();
-    screen = onHeap<Screen>();
+    screen = rt::make<Screen>();
     screen->create();
     screen->open(0, 0, 0);
-    scrollBarChars = onHeap<ScrollBarChars>();
+    scrollBarChars = rt::make<ScrollBarChars>();
     scrollBarChars->create();
-    shadowStyle = onHeap<ShadowStyle>();
+    shadowStyle = rt::make<ShadowStyle>();
     shadowStyle->create();
 }
 

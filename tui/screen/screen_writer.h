@@ -72,15 +72,15 @@ class ScreenWriter {
                       rt::ShortString& visible) const;
     void storeWindow(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);
 
-    uint8_t width_;
-    uint8_t* cells_;
-    uint8_t winX1_;
-    uint8_t winY1_;
-    uint8_t winX2_;
-    uint8_t winY2_;
-    bool windowOn_;
-    bool absolute_;
-    uint32_t cellCount_;
+    uint8_t width_ = 0;
+    uint8_t* cells_ = nullptr;
+    uint8_t winX1_ = 0;
+    uint8_t winY1_ = 0;
+    uint8_t winX2_ = 0;
+    uint8_t winY2_ = 0;
+    bool windowOn_ = false;
+    bool absolute_ = false;
+    uint32_t cellCount_ = 0;
 };
 
 // The console cursor that suspendWindow saves starts at (1, 1) with each program.

@@ -1,7 +1,5 @@
 #include "tui/text/date_time.h"
 
-#include <new>
-
 #include "runtime/heap.h"
 #include "runtime/system.h"
 #include "tui/text/string_utils.h"
@@ -47,7 +45,7 @@ void DateNames::setWeekday(uint8_t weekday, const rt::ShortString& name) {
 }
 
 void startDateNames() {
-    dateNames = new (rt::getMem(sizeof(DateNames))) DateNames;
+    dateNames = rt::make<DateNames>();
     dateNames->init();
 }
 

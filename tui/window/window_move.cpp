@@ -1,7 +1,6 @@
 // Moving a window: the display without the window is kept in a background copy, the window's
 // own image is carried from place to place, and each step repaints from the copy what the
 // window no longer covers. The shadow is lifted for the move and drawn again at its end.
-#include <new>
 
 #include "runtime/heap.h"
 #include "tui/input/key_input.h"
@@ -131,7 +130,7 @@ bool MovableWindow::beginMove(MoveState& s) {
     s.cursorBottom = screen->cursorBottom();
     screen->cursorOff();
 
-    s.background = new (rt::getMem(sizeof(Screen))) Screen;
+    s.background = rt::make<Screen>();
     s.background->create();
     s.mouseWasShown = mouse != nullptr && mouse->cursorVisible();
     hideMouse();
@@ -182,7 +181,7 @@ void MovableWindow::endMove(MoveState& s) {
     screen->setCursorShape(s.cursorTop, s.cursorBottom);
 
     s.background->done();
-    rt::freeMem(s.background, sizeof(Screen));
+    rt::dispose(s.background);
     rt::freeMem(s.image, s.imageSize);
 }
 
