@@ -194,14 +194,18 @@ Pieces piecesOf(uint16_t segment, uint16_t offset, uint16_t count) {
 }  // namespace
 
 std::vector<uint8_t> DosFiles::bufferIn(uint16_t segment, uint16_t offset, uint16_t count) {
-    const Pieces p = piecesOf(segment, offset, count);
     std::vector<uint8_t> bytes(count);
+    if (count == 0)
+        return bytes;
+    const Pieces p = piecesOf(segment, offset, count);
     std::memcpy(bytes.data(), m_.linear(p.first), p.firstCount);
     std::memcpy(bytes.data() + p.firstCount, m_.linear(p.second), p.secondCount);
     return bytes;
 }
 
 void DosFiles::bufferOut(uint16_t segment, uint16_t offset, const uint8_t* bytes, uint16_t count) {
+    if (count == 0)
+        return;
     const Pieces p = piecesOf(segment, offset, count);
     std::memcpy(m_.linear(p.first), bytes, p.firstCount);
     std::memcpy(m_.linear(p.second), bytes + p.firstCount, p.secondCount);
