@@ -42,6 +42,10 @@ void portOut(uint16_t port, uint8_t value) {
     machine::Machine::current().out(port, value);
 }
 
+void setInterruptFlag(bool enabled) {
+    machine::Machine::current().setInterruptFlag(enabled);
+}
+
 uint8_t* realPtr(uint16_t segment, uint16_t offset) {
     return machine::Machine::current().at(segment, offset);
 }

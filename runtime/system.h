@@ -16,6 +16,9 @@ void intr(uint8_t vector, Registers& r);
 uint8_t portIn(uint16_t port);
 void portOut(uint16_t port, uint8_t value);
 
+// The CPU's interrupt flag: CLI (false) and STI (true).
+void setInterruptFlag(bool enabled);
+
 // A real-mode address segment:offset as a pointer into the address space.
 uint8_t* realPtr(uint16_t segment, uint16_t offset);
 // The reverse, for pointers into the address space; false for any other pointer.

@@ -99,6 +99,12 @@ class Machine {
     // of the machine's services; a vector put back sends them to the services again.
     void defineProgramRoutine(uint16_t segment, uint16_t offset, ProgramRoutine routine);
 
+    // The CPU's interrupt flag as the program sets it (CLI, STI). Nothing interrupts a program
+    // on this machine; the flag is kept so that what a program does with interrupts off can be
+    // seen.
+    void setInterruptFlag(bool enabled) { interruptsEnabled_ = enabled; }
+    bool interruptFlag() const { return interruptsEnabled_; }
+
     // Ports.
     uint8_t in(uint16_t port);
     void out(uint16_t port, uint8_t value);
@@ -158,6 +164,7 @@ class Machine {
     std::vector<std::function<void()>> syncHooks_;
     uint64_t midnightsSeen_ = 0;
     uint64_t waits_ = 0;
+    bool interruptsEnabled_ = true;
     bool inSync_ = false;
 };
 
