@@ -39,14 +39,56 @@ void readAnswers(TerminalSession& session, ProbeReader& reader) {
     }
 }
 
+bool is(const char* value, std::string_view wanted) {
+    return value != nullptr && std::string_view(value) == wanted;
+}
+
+// tmux and screen answer for themselves and pass no picture on: what the environment says
+// of the terminal around them does not hold inside.
+bool insideMultiplexer(const EnvLookup& env) {
+    const char* term = env("TERM");
+    const std::string_view t = term != nullptr ? term : "";
+    return env("TMUX") != nullptr || env("STY") != nullptr || t.starts_with("screen") ||
+           t.starts_with("tmux");
+}
+
+bool saysItIsIterm(const EnvLookup& env) {
+    return !insideMultiplexer(env) &&
+           (is(env("TERM_PROGRAM"), "iTerm.app") || is(env("TERM_PROGRAM"), "WezTerm") ||
+            is(env("LC_TERMINAL"), "iTerm2"));
+}
+
+EnvLookup orGetenv(const EnvLookup& env) {
+    return env ? env : [](const char* name) -> const char* { return std::getenv(name); };
+}
+
 }  // namespace
 
+GraphicsProtocol chooseGraphics(const GraphicsAnswers& answers, const EnvLookup& env) {
+    const EnvLookup lookup = orGetenv(env);
+    if (answers.kitty)
+        return GraphicsProtocol::Kitty;
+    if (answers.itermCellSize || saysItIsIterm(lookup))
+        return GraphicsProtocol::Iterm;
+    if (answers.sixel)
+        return GraphicsProtocol::Sixel;
+    return GraphicsProtocol::Symbols;
+}
+
+GraphicsProtocol graphicsFromEnvironment(const EnvLookup& env) {
+    const EnvLookup lookup = orGetenv(env);
+    if (is(lookup("TERM"), "xterm-kitty"))
+        return GraphicsProtocol::Kitty;
+    return chooseGraphics({}, lookup);
+}
+
 TerminalProfile detectProfile(TerminalSession& session, std::string& typed, const EnvLookup& env) {
-    const EnvLookup lookup = env ? env : [](const char* name) { return std::getenv(name); };
+    const EnvLookup lookup = orGetenv(env);
     TerminalProfile profile;
     profile.depth = detectColourDepth(lookup);
     if (!session.inputIsTerminal() || !session.outputIsTerminal())
         return profile;
+    // The Linux console shows its own font's symbols, and no image.
     const char* term = lookup("TERM");
     if (term != nullptr && std::string_view(term) == "linux") {
         profile.palette = PaletteControl::LinuxConsole;
@@ -64,6 +106,10 @@ TerminalProfile detectProfile(TerminalSession& session, std::string& typed, cons
     profile.leftRightMargins = reader.leftRightMargins();
     profile.repeat = reader.repeatWorks();
     profile.repeatWide = reader.repeatWorks() && reader.repeatWideWorks();
+    profile.graphics =
+        chooseGraphics({reader.kittyGraphics(), reader.itermCellSize(), reader.sixel()}, lookup);
+    profile.cellWidth = reader.cellWidth();
+    profile.cellHeight = reader.cellHeight();
     return profile;
 }
 
@@ -85,6 +131,20 @@ std::string describeProfile(const TerminalProfile& profile) {
         d += ", left and right margins";
     if (profile.repeat)
         d += ", repeated characters";
+    switch (profile.graphics) {
+        case GraphicsProtocol::Symbols:
+            d += "; pictures in block symbols";
+            break;
+        case GraphicsProtocol::Sixel:
+            d += "; pictures in sixels";
+            break;
+        case GraphicsProtocol::Kitty:
+            d += "; pictures in kitty's graphics protocol";
+            break;
+        case GraphicsProtocol::Iterm:
+            d += "; pictures in iTerm2's inline images";
+            break;
+    }
     return d;
 }
 

@@ -18,6 +18,20 @@ constexpr int probeTimeoutMs = 300;
 TerminalProfile detectProfile(TerminalSession& session, std::string& typed,
                               const EnvLookup& env = nullptr);
 
+// What the terminal answered of pictures, and the environment, make the way pictures are
+// sent: kitty's protocol where the terminal took the query (the picture in 24-bit colour,
+// scaled to whole cells by the terminal), iTerm2's where the terminal told its cell size in
+// that protocol or says it is iTerm2 (TERM_PROGRAM, LC_TERMINAL) outside a terminal
+// multiplexer, which would not pass the picture on, sixel where the primary attributes name
+// it, and block symbols everywhere else.
+struct GraphicsAnswers {
+    bool kitty = false, itermCellSize = false, sixel = false;
+};
+GraphicsProtocol chooseGraphics(const GraphicsAnswers& answers, const EnvLookup& env);
+
+// The same from the environment alone, for a terminal that was not asked.
+GraphicsProtocol graphicsFromEnvironment(const EnvLookup& env = nullptr);
+
 // In words, for a user choosing a colour mode: "palette (its 16 slots set to the PC's
 // colours), left and right margins".
 std::string describeProfile(const TerminalProfile& profile);

@@ -34,18 +34,36 @@ bool isTestColour(std::string_view spec) {
            componentByte(spec.substr(b + 1)) == 0x56;
 }
 
-// "ESC [ row ; column R", which nothing else the probe hears looks like (a key with
-// modifiers that also ends in R has "1;" first, and no key is expected while it waits).
-bool isCursorReport(std::string_view s) {
+// "ESC [ row ; column R", or a cell's size "ESC [ 6 ; height ; width t", which nothing else
+// the probe hears looks like (a key with modifiers that also ends in R has "1;" first, and no
+// key is expected while it waits).
+bool isReport(std::string_view s) {
     size_t i = 2;
     while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';'))
         ++i;
-    return i < s.size() ? s[i] == 'R' && i > 2 : true;
+    return i < s.size() ? (s[i] == 'R' || s[i] == 't') && i > 2 : true;
+}
+
+int number(std::string_view digits) {
+    if (digits.empty() || digits.size() > 5)
+        return 0;
+    int n = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return 0;
+        n = n * 10 + (c - '0');
+    }
+    return n;
 }
 
 }  // namespace
 
 void ProbeReader::osc(std::string_view body) {
+    // "1337;ReportCellSize=17.00;8.00;2.00": height, width, scale.
+    if (body.starts_with("1337;ReportCellSize=")) {
+        itermCellSize_ = true;
+        return;
+    }
     // "4;1;rgb:1212/3434/5656"; some terminals leave the slot number out.
     if (!body.starts_with("4;"))
         return;
@@ -60,7 +78,34 @@ void ProbeReader::osc(std::string_view body) {
         paletteWorks_ = true;
 }
 
+// "62;4;22": the terminal's class, then what it offers.
+void ProbeReader::primaryAttributes(std::string_view list) {
+    while (!list.empty()) {
+        const size_t semicolon = list.find(';');
+        if (list.substr(0, semicolon) == "4")
+            sixel_ = true;
+        list = semicolon == none ? std::string_view{} : list.substr(semicolon + 1);
+    }
+}
+
+void ProbeReader::apc(std::string_view body) {
+    // "Gi=31;OK" to the query of one pixel; an error ("Gi=31;ENOTSUPPORTED:...") says no.
+    if (body == "Gi=31;OK")
+        kittyGraphics_ = true;
+}
+
 void ProbeReader::csi(std::string_view body) {
+    if (body.starts_with("6;") && body.ends_with("t")) {
+        const std::string_view size = body.substr(2, body.size() - 3);
+        const size_t semicolon = size.find(';');
+        if (semicolon != none) {
+            cellHeight_ = number(size.substr(0, semicolon));
+            cellWidth_ = number(size.substr(semicolon + 1));
+            if (cellHeight_ == 0 || cellWidth_ == 0)
+                cellHeight_ = cellWidth_ = 0;
+        }
+        return;
+    }
     if (!body.starts_with("?")) {
         // The cursor's position, "row;columnR": column 4 after "x" and two repeats of it.
         const size_t semicolon = body.find(';');
@@ -71,6 +116,7 @@ void ProbeReader::csi(std::string_view body) {
         return;
     }
     if (body.ends_with("c")) {
+        primaryAttributes(body.substr(1, body.size() - 2));
         done_ = true;
     } else if (body.starts_with("?69;") && body.ends_with("$y")) {
         // 1 set, 2 reset: the mode is known; 0 unknown, 4 permanently off.
@@ -97,7 +143,16 @@ size_t ProbeReader::answerAt(std::string_view s) {
         }
         return 0;
     }
-    if (s[1] == '[' && s.size() > 2 && (s[2] == '?' || isCursorReport(s))) {
+    if (s[1] == '_') {
+        for (size_t i = 2; i + 1 < s.size(); ++i) {
+            if (s[i] == esc && s[i + 1] == '\\') {
+                apc(s.substr(2, i - 2));
+                return i + 2;
+            }
+        }
+        return 0;
+    }
+    if (s[1] == '[' && s.size() > 2 && (s[2] == '?' || isReport(s))) {
         for (size_t i = 2; i < s.size(); ++i) {
             const auto c = static_cast<unsigned char>(s[i]);
             if (c >= 0x40 && c <= 0x7E) {

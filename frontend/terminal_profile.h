@@ -9,6 +9,11 @@ namespace frontend {
 // terminal emulators and tmux take), or the Linux console's ESC ] P.
 enum class PaletteControl : uint8_t { None, Osc4, LinuxConsole };
 
+// How a terminal is sent a picture (what a graphics mode shows): as coloured block symbols in
+// its cells, which every terminal shows, or as an image in one of the protocols some
+// terminals take: sixel, kitty's graphics protocol, iTerm2's inline images.
+enum class GraphicsProtocol : uint8_t { Symbols, Sixel, Kitty, Iterm };
+
 // What the front end knows the terminal can do, found by asking it at start or forced by the
 // user.
 struct TerminalProfile {
@@ -23,6 +28,12 @@ struct TerminalProfile {
     // Some terminals repeat only characters of one byte.
     bool repeat = false;
     bool repeatWide = false;
+    // How pictures are sent.
+    GraphicsProtocol graphics = GraphicsProtocol::Symbols;
+    // A cell's size in pixels as the terminal said when asked; 0 when it did not. The size
+    // the terminal gives with its size in cells (TIOCGWINSZ) goes first, since it follows a
+    // change of font.
+    int cellWidth = 0, cellHeight = 0;
 
     bool usesPalette() const { return palette != PaletteControl::None; }
     friend bool operator==(const TerminalProfile&, const TerminalProfile&) = default;

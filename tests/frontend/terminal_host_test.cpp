@@ -400,6 +400,10 @@ struct FakeTerminal {
     bool margins = false;         // knows mode 69
     const char* typedFirst = "";  // keys the user typed just before the answers came
     bool repeats = false;         // knows REP: "x" and two repeats put the cursor in column 4
+    bool kitty = false;           // takes kitty's graphics query
+    bool sixel = false;           // names sixel graphics (4) among its primary attributes
+    bool itermCellSize = false;   // tells its cell size in the iTerm2 protocol
+    bool cellSize = false;        // tells a cell's size in pixels (CSI 16 t): 9 by 18
 };
 
 std::thread answering(Pty& pty, const FakeTerminal& t) {
@@ -421,8 +425,14 @@ std::thread answering(Pty& pty, const FakeTerminal& t) {
                 reply += "\x1b[?69;2$y";
             else if (rest.starts_with("\x1b[6n") && t.answers)
                 reply += t.repeats ? "\x1b[3;4R" : "\x1b[3;2R";  // for "x" and for a wide one
+            else if (rest.starts_with("\x1b_Gi=31,") && t.kitty)
+                reply += "\x1b_Gi=31;OK\x1b\\";
+            else if (rest.starts_with("\x1b]1337;ReportCellSize\a") && t.itermCellSize)
+                reply += "\x1b]1337;ReportCellSize=18.0;9.0;1.0\x1b\\";
+            else if (rest.starts_with("\x1b[16t") && t.cellSize)
+                reply += "\x1b[6;18;9t";
             else if (rest.starts_with("\x1b[c") && t.answers)
-                reply += "\x1b[?62;22c";
+                reply += t.sixel ? "\x1b[?62;4;22c" : "\x1b[?62;22c";
         }
         if (!reply.empty())
             pty.type(reply);
@@ -437,7 +447,10 @@ TEST(ProfileDetection, TheTerminalsAnswersChooseTheWayOfDrawing) {
         frontend::PaletteControl palette;
         bool margins, repeats;
         const char* typed;
+        frontend::GraphicsProtocol graphics = frontend::GraphicsProtocol::Symbols;
+        int cellWidth = 0, cellHeight = 0;
     };
+    using frontend::GraphicsProtocol;
     using frontend::PaletteControl;
     const Case cases[] = {
         {"palette, margins, repeats",
@@ -475,6 +488,32 @@ TEST(ProfileDetection, TheTerminalsAnswersChooseTheWayOfDrawing) {
          false,
          false,
          ""},
+        {"kitty's pictures before sixels, and a cell's size",
+         "xterm-kitty",
+         {true, true, true, false, "", true, true, true, false, true},
+         PaletteControl::Osc4,
+         false,
+         true,
+         "",
+         GraphicsProtocol::Kitty,
+         9,
+         18},
+        {"sixels",
+         "xterm-256color",
+         {true, true, true, false, "", false, false, true},
+         PaletteControl::Osc4,
+         false,
+         false,
+         "",
+         GraphicsProtocol::Sixel},
+        {"the iTerm2 protocol's cell size",
+         "xterm-256color",
+         {true, false, true, false, "", false, false, true, true},
+         PaletteControl::None,
+         false,
+         false,
+         "",
+         GraphicsProtocol::Iterm},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -494,6 +533,9 @@ TEST(ProfileDetection, TheTerminalsAnswersChooseTheWayOfDrawing) {
         EXPECT_EQ(p.repeat, c.repeats);
         EXPECT_EQ(p.repeatWide, c.repeats);
         EXPECT_EQ(typed, c.typed);
+        EXPECT_EQ(p.graphics, c.graphics);
+        EXPECT_EQ(p.cellWidth, c.cellWidth);
+        EXPECT_EQ(p.cellHeight, c.cellHeight);
         if (!c.terminal.answers && c.palette == frontend::PaletteControl::None) {
             EXPECT_GE(took, std::chrono::milliseconds(frontend::probeTimeoutMs));
         } else {
