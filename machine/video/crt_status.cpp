@@ -12,8 +12,8 @@ uint8_t crtStatus(const AdapterTraits& traits, uint64_t us) {
         status |= statusDisplayDisabled;
     if (vertical)
         status |= statusVerticalRetrace;
-    if (vertical && traits.hercules)
-        status |= statusHerculesRetrace;
+    if (!vertical && traits.hercules)
+        status |= statusHerculesSync;
     return status;
 }
 
