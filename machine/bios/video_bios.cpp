@@ -49,6 +49,13 @@ void VideoBios::start() {
     const AdapterTraits& t = adapter_.traits();
     const MachineConfig& c = m_.config();
     placeRomTables();
+    if (t.modes == 0) {
+        // No card: the system BIOS leaves its data as for an 80-column display it cannot
+        // see, and sets no mode later.
+        mode_ = findVideoMode(3);
+        writeModeData(*mode_);
+        return;
+    }
     uint8_t mode = t.monoDisplay ? 7 : c.startMode;
     if (!adapterHasMode(t, mode) || (mode == 7 && !t.monoDisplay && !t.vga))
         mode = 3;

@@ -14,6 +14,7 @@ enum class Adapter : uint8_t {
     Mcga,       // MCGA (colour display)
     VgaColour,  // VGA with an analog colour display
     VgaMono,    // VGA with an analog monochrome display
+    None,       // no display adapter at all: nothing answers in the video range
 };
 
 bool isMonochrome(Adapter a);

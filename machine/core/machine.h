@@ -17,6 +17,7 @@ namespace machine {
 
 class Host;
 class Printer;
+class VideoAdapter;
 
 // DOS function 4Ch (or a run-time error) ends the program: this unwinds to Machine::run.
 struct ProgramExit {
@@ -76,8 +77,13 @@ class Machine {
 
     // Memory.
     uint8_t* memory() { return memory_.data(); }
+    // The program's way into memory. Where the video range has nothing on the bus, what the
+    // program stored there is gone when it asks again (open bus reads FFh).
     uint8_t* at(uint16_t segment, uint16_t offset) {
-        return memory_.data() + linearAddress(segment, offset);
+        const uint32_t a = linearAddress(segment, offset);
+        if (a - openBusStart < openBusBytes && openBus_)
+            openBus_(a);
+        return memory_.data() + a;
     }
     uint8_t* linear(uint32_t address) { return memory_.data() + address; }
     uint8_t peek8(uint32_t address) const { return memory_[address]; }
@@ -115,6 +121,13 @@ class Machine {
     Keyboard& keyboard() { return keyboard_; }
     VideoState& video() { return video_; }
     const VideoState& video() const { return video_; }
+    // The display adapter, which the video room installs.
+    VideoAdapter& videoAdapter() { return *videoAdapter_; }
+    const VideoAdapter& videoAdapter() const { return *videoAdapter_; }
+    void setVideoAdapter(VideoAdapter& adapter) { videoAdapter_ = &adapter; }
+    // Called with the address whenever the program reaches into the video range
+    // (A0000h-BFFFFh) through at(), so that memory that is not there can read as open bus.
+    void setOpenBus(std::function<void(uint32_t)> refill) { openBus_ = std::move(refill); }
     MouseDriver* mouse() { return mouse_.get(); }
     void setMouseDriver(std::unique_ptr<MouseDriver> driver) { mouse_ = std::move(driver); }
     Printer& printer() { return *printer_; }  // on LPT1
@@ -162,6 +175,9 @@ class Machine {
     std::vector<PortHandlers> ports_;
     std::vector<std::shared_ptr<void>> devices_;
     std::vector<std::function<void()>> syncHooks_;
+    static constexpr uint32_t openBusStart = 0xA0000, openBusBytes = 0x20000;
+    std::function<void(uint32_t)> openBus_;
+    VideoAdapter* videoAdapter_ = nullptr;
     uint64_t midnightsSeen_ = 0;
     uint64_t waits_ = 0;
     bool interruptsEnabled_ = true;

@@ -123,6 +123,9 @@ constexpr AdapterTraits vgaMono{.monoDisplay = true,
                                 .memory = {kb(0xA000, 64), kb(0xB000, 32)},
                                 .timing = vgaTiming};
 
+// Nothing at all: no memory, no ports, no ROM, no modes. Its timing is never read.
+constexpr AdapterTraits none{.timing = cgaTiming};
+
 }  // namespace
 
 const AdapterTraits& traitsOf(Adapter a) {
@@ -142,9 +145,11 @@ const AdapterTraits& traitsOf(Adapter a) {
         case Adapter::VgaColour:
             return vgaColour;
         case Adapter::VgaMono:
+            return vgaMono;
+        case Adapter::None:
             break;
     }
-    return vgaMono;
+    return none;
 }
 
 }  // namespace machine

@@ -67,6 +67,8 @@ Rgb textColour(const Machine& m, uint8_t colour) {
             return decodeRgbRGB(v.attributePalette[colour]);
         case Adapter::Cga:
             return rgbiColours[colour];
+        case Adapter::None:
+            return black;
         case Adapter::Mda:
         case Adapter::Hercules:
         case Adapter::EgaMono:

@@ -1,6 +1,7 @@
 #include "machine/video/text_page.h"
 
 #include "machine/core/machine.h"
+#include "machine/video/video_adapter.h"
 
 namespace machine {
 
@@ -40,7 +41,10 @@ TextAttributeLook monochromeAttribute(uint8_t attr, bool blinking) {
 
 void readVisibleTextPage(const Machine& m, std::vector<uint8_t>& into) {
     const VideoState& v = m.video();
-    into.resize(v.graphics ? 0 : static_cast<size_t>(v.columns * v.rows * 2));
+    // Without memory at the text segment (no adapter) nothing shows.
+    const bool shown =
+        !v.graphics && m.videoAdapter().memoryMap().present(linearAddress(v.textSegment(), 0));
+    into.resize(shown ? static_cast<size_t>(v.columns * v.rows * 2) : 0);
     for (size_t i = 0; i < into.size(); ++i)
         into[i] = m.peek8(linearAddress(
             v.textSegment(),

@@ -16,6 +16,7 @@ constexpr uint32_t optionRomArea = 0xC0000, optionRomBytes = 0x8000;
 // power-on mode set that leaves the display as DOS finds it.
 void installVideo(Machine& m) {
     VideoAdapter& adapter = m.own(std::make_unique<VideoAdapter>(m));
+    m.setVideoAdapter(adapter);
     VideoBios& bios = m.own(std::make_unique<VideoBios>(adapter));
     mapAdapterPorts(adapter);
     // Without an option ROM nothing answers at C000h: the bus reads as all ones.

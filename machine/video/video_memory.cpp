@@ -49,7 +49,15 @@ void VideoMemoryMap::wipeAbsent(uint8_t* memory, bool everything) const {
     }
 }
 
+void VideoMemoryMap::wipeAt(uint8_t* memory, uint32_t linearAddress) const {
+    if (present(linearAddress))
+        return;
+    const uint32_t slot = (linearAddress - rangeStart) / slotBytes;
+    std::memset(memory + rangeStart + slot * slotBytes, 0xFF, slotBytes);
+}
+
 void installOpenBus(Machine& m, const VideoMemoryMap& map) {
+    m.setOpenBus([&m, &map](uint32_t address) { map.wipeAt(m.memory(), address); });
     auto lastFullWipe = std::make_shared<uint64_t>(0);
     map.wipeAbsent(m.memory(), true);
     m.addSyncHook([&m, &map, lastFullWipe] {

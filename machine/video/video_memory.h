@@ -23,6 +23,9 @@ class VideoMemoryMap {
     // Puts FFh back into the absent parts. `everything` false does only the first bytes of each
     // absent 16 KB block, where memory probes write, so that it can run at every sync.
     void wipeAbsent(uint8_t* memory, bool everything) const;
+    // Puts FFh back around one address, if nothing is there: what the program reaches next
+    // through a pointer it asks for reads as open bus, however soon after its store.
+    void wipeAt(uint8_t* memory, uint32_t linearAddress) const;
 
   private:
     static constexpr uint32_t slotBytes = 0x800;
@@ -32,7 +35,8 @@ class VideoMemoryMap {
     std::array<bool, slots> present_{};
 };
 
-// Installs the sync hook that keeps absent video memory reading FFh.
+// Installs what keeps absent video memory reading FFh: a sync hook, and a look at every
+// pointer the program asks for into the video range.
 void installOpenBus(Machine& m, const VideoMemoryMap& map);
 
 }  // namespace machine

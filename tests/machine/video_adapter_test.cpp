@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
 #include "machine/core/machine.h"
+#include "machine/video/graphics_page.h"
+#include "machine/video/palette.h"
+#include "machine/video/text_page.h"
 #include "tests/machine/video_test_support.h"
 
 using machine::Adapter;
@@ -37,6 +44,8 @@ const AdapterCase adapterCases[] = {
     {"Mcga", Adapter::Mcga, 3, 0x3D4, true, 0x0C, 0x0010, 2, 16, false, true, false},
     {"VgaColour", Adapter::VgaColour, 3, 0x3D4, true, 0x08, 0x0003, 2, 16, false, true, true},
     {"VgaMono", Adapter::VgaMono, 7, 0x3B4, true, 0x07, 0x0103, 3, 16, true, false, true},
+    // No card: the system BIOS's data for an 80-column display, switches at "EGA or later".
+    {"None", Adapter::None, 3, 0x3D4, false, 0, 0x0010, 0, noAnswer, false, false, false},
 };
 
 class PerAdapter : public ::testing::TestWithParam<AdapterCase> {};
@@ -99,7 +108,33 @@ TEST_P(PerAdapter, MemoryIsPresentOnlyWhereTheAdapterHasIt) {
     EXPECT_EQ(m.peek16(0xBBFFE), c.b800 ? 0x1234 : 0xFFFF);
     // The text page the adapter shows was cleared to spaces in light grey.
     const uint32_t page = m.video().textSegment() * 16u;
-    EXPECT_EQ(m.peek16(page + 2), 0x0720);
+    EXPECT_EQ(m.peek16(page + 2), c.b000 || c.b800 ? 0x0720 : 0xFFFF);
+}
+
+// How a program looks for video memory: sixteen words of 55AAh and AA55h by turns, each read
+// back at once through a pointer asked for anew. Where memory is, the patterns stay.
+TEST_P(PerAdapter, AWordProbeFindsMemoryOnlyWhereThereIs) {
+    const AdapterCase& c = GetParam();
+    TestMachine tm(configFor(c.adapter));
+    machine::Machine& m = tm.machine();
+    auto pattern = [](uint16_t i) { return static_cast<uint16_t>(i % 2 == 0 ? 0x55AA : 0xAA55); };
+    for (const auto& [segment, present] : {std::pair{0xB000, c.b000}, std::pair{0xB800, c.b800}}) {
+        bool found = true;
+        for (uint16_t i = 0; i < 16; ++i) {
+            const auto offset = static_cast<uint16_t>(i * 2);
+            *m.at(static_cast<uint16_t>(segment), offset) = static_cast<uint8_t>(pattern(i));
+            *m.at(static_cast<uint16_t>(segment), static_cast<uint16_t>(offset + 1)) =
+                static_cast<uint8_t>(pattern(i) >> 8);
+            const uint16_t back = static_cast<uint16_t>(
+                *m.at(static_cast<uint16_t>(segment), offset) |
+                *m.at(static_cast<uint16_t>(segment), static_cast<uint16_t>(offset + 1)) << 8);
+            found = found && back == pattern(i);
+        }
+        EXPECT_EQ(found, present) << std::hex << segment;
+        m.delay(1000);
+        for (uint16_t i = 0; i < 16; ++i)
+            EXPECT_EQ(m.peek16(segment * 16u + i * 2u), present ? pattern(i) : 0xFFFF);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Video, PerAdapter, ::testing::ValuesIn(adapterCases),
@@ -205,6 +240,45 @@ TEST(VideoStateInformation, VgaFillsTheBufferAndPointsAtTheModeTable) {
     e.ax = 0x1B00;
     ega->interrupt(0x10, e);
     EXPECT_EQ(e.ax, 0x1B00);  // the EGA BIOS does not know it
+}
+
+// Without a card nothing answers in the video range, at the adapters' ports or at C000h;
+// the BIOS keeps its data and sets no mode, and the rest of the machine goes on.
+TEST(NoAdapter, NothingAnswersAndTheRestOfTheMachineGoesOn) {
+    TestMachine tm(configFor(Adapter::None));
+    machine::Machine& m = tm.machine();
+    for (uint16_t port :
+         std::initializer_list<uint16_t>{0x3B5, 0x3BA, 0x3C5, 0x3C9, 0x3CC, 0x3D5, 0x3DA})
+        EXPECT_EQ(m.in(port), 0xFF) << std::hex << port;
+    for (uint32_t a : {0xA0000u, 0xAFFFFu, 0xB0000u, 0xB8000u, 0xBFFFFu, 0xC0000u})
+        EXPECT_EQ(m.peek8(a), 0xFF) << std::hex << a;
+    m.poke8(0xA1234, 0x12);
+    m.delay(1000);
+    EXPECT_EQ(m.peek8(0xA1234), 0xFF);
+
+    for (uint16_t mode : std::initializer_list<uint16_t>{0x13, 0x07, 0x03, 0x12}) {
+        call10(m, mode);
+        EXPECT_EQ(call10(m, 0x0F00).ax, 0x5003);
+    }
+    machine::GraphicsPicture p;
+    EXPECT_FALSE(machine::readGraphicsPicture(m, p));
+    std::vector<uint8_t> page;
+    machine::readVisibleTextPage(m, page);
+    EXPECT_TRUE(page.empty());
+    EXPECT_EQ(machine::textColour(m, 15), (machine::Rgb{0, 0, 0}));
+
+    // Text goes nowhere; the cursor the BIOS keeps moves on.
+    const char text[] = "hello\r\n$";
+    for (uint32_t i = 0; i < sizeof text; ++i)
+        m.poke8(0x60000 + i, static_cast<uint8_t>(text[i]));
+    Registers dos;
+    dos.ax = 0x0900;
+    dos.ds = 0x6000;
+    m.interrupt(0x21, dos);
+    call10(m, 0x0E41);
+    EXPECT_EQ(call10(m, 0x0300).dx, 0x0101);
+    EXPECT_EQ(m.peek8(0xB8000), 0xFF);
+    EXPECT_EQ(call10(m, 0x1000, 0x3F01).ax, 0x1000);  // no palette registers
 }
 
 }  // namespace
