@@ -1,5 +1,7 @@
 #include "machine/bios/video_bios.h"
 
+#include <algorithm>
+
 #include "machine/core/machine.h"
 #include "machine/drivers/mouse_driver.h"
 #include "machine/video/video_adapter.h"
@@ -11,6 +13,7 @@ namespace {
 constexpr uint8_t keepMemory = 0x80;
 constexpr uint16_t blankCell = 0x0720;  // a space in light grey on black
 constexpr uint8_t cgaPaletteDefault = 0x30;
+constexpr uint8_t cgaPaletteTwoColours = 0x3F;
 constexpr uint8_t egaInfoMemory256K = 0x60;
 constexpr uint8_t egaInfoMonoDisplay = 0x02;
 constexpr uint8_t vgaFlagsActive = 0x01;
@@ -105,7 +108,7 @@ bool VideoBios::handle(Registers& r) {
             return true;
         case 0x0C:
         case 0x0D:
-            // Pixels: nothing to do in the text modes; the graphics modes will answer here.
+            // Pixels one at a time: programs here write video memory themselves.
             return true;
         case 0x0E:
             teletype(r.bh(), r.al());
@@ -143,6 +146,7 @@ bool VideoBios::setMode(uint8_t modeByte) {
     adapter_.mapMemoryFor(mode->segment);
     adapter_.setCrtcBase(mode->colour ? 0x3D4 : 0x3B4);
     writeModeData(*mode);
+    adapter_.setUpMode(*mode);
     if ((modeByte & keepMemory) == 0)
         clearMemory(*mode);
     if (adapter_.traits().answersEgaInfo) {
@@ -150,10 +154,6 @@ bool VideoBios::setMode(uint8_t modeByte) {
         m_.poke8(bda::egaInfo,
                  static_cast<uint8_t>((info & ~keepMemory) | (modeByte & keepMemory)));
     }
-    // The graphics modes will load their own palettes here (CGA colour sets, the 16-colour
-    // EGA palette, the 256-colour default for 13h).
-    adapter_.loadTextPalette(mode->colour);
-    adapter_.setBlinking(true);
     MouseDriver* mouse = m_.mouse();
     if (mouse != nullptr && mouse->installed())
         mouse->videoReset();
@@ -165,7 +165,10 @@ void VideoBios::writeModeData(const VideoMode& mode) {
     VideoState& v = adapter_.state();
     if (!t.vga)
         scanLines_ = t.textScanLines;
-    const uint8_t height = fontHeightFor(scanLines_);
+    const uint8_t height = mode.graphics ? mode.charHeight : fontHeightFor(scanLines_);
+    // The two-colour modes' colour select names their foreground: white.
+    const uint8_t colourSelect =
+        mode.number == 0x06 || mode.number == 0x11 ? cgaPaletteTwoColours : cgaPaletteDefault;
     m_.poke8(bda::videoMode, mode.number);
     m_.poke16(bda::columns, mode.columns);
     m_.poke16(bda::pageSize, mode.pageSize);
@@ -175,9 +178,9 @@ void VideoBios::writeModeData(const VideoMode& mode) {
     m_.poke8(bda::activePage, 0);
     m_.poke16(bda::crtcPort, adapter_.crtcBase());
     m_.poke8(bda::modeControl, mode.modeControl);
-    m_.poke8(bda::cgaPalette, cgaPaletteDefault);
+    m_.poke8(bda::cgaPalette, colourSelect);
     adapter_.registers().modeControl = mode.modeControl;
-    adapter_.registers().colourSelect = cgaPaletteDefault;
+    adapter_.registers().colourSelect = colourSelect;
     v.mode = mode.number;
     v.columns = mode.columns;
     v.activePage = 0;
@@ -197,13 +200,21 @@ void VideoBios::writeModeData(const VideoMode& mode) {
     mirrorCursor();
 }
 
+// Text to blanks, graphics to pixels of colour 0, as far as the adapter's memory goes.
 void VideoBios::clearMemory(const VideoMode& mode) {
+    if (adapter_.planes().active()) {
+        adapter_.planes().clear();
+        return;
+    }
     const uint32_t start = static_cast<uint32_t>(mode.segment) << 4;
+    const uint32_t end =
+        std::min<uint32_t>(start + (mode.graphics ? 0x10000 : 0x8000),
+                           VideoMemoryMap::rangeStart + VideoMemoryMap::rangeBytes);
     const VideoMemoryMap& map = adapter_.memoryMap();
-    // The graphics modes will clear to zero bytes.
-    for (uint32_t a = start; a < start + 0x8000; a += 2) {
+    const uint16_t fill = mode.graphics ? 0 : blankCell;
+    for (uint32_t a = start; a < end; a += 2) {
         if (map.present(a))
-            m_.poke16(a, blankCell);
+            m_.poke16(a, fill);
     }
 }
 

@@ -44,6 +44,9 @@ class VideoBios {
     void scrollWindow(uint8_t page, int lines, uint8_t top, uint8_t left, uint8_t bottom,
                       uint8_t right, uint8_t attribute);
     uint8_t pages() const;
+    // Whether the mode keeps characters in memory: text written in a graphics mode would
+    // need glyphs drawn, which this BIOS does not do; it moves the cursor only.
+    bool textInMemory() const { return mode_ != nullptr && !mode_->graphics; }
     uint8_t lastColumn() const;
     uint8_t lastRow() const;
     void mirrorCursor();

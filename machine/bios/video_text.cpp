@@ -90,7 +90,7 @@ void VideoBios::scrollWindow(uint8_t page, int lines, uint8_t top, uint8_t left,
                              uint8_t right, uint8_t attribute) {
     bottom = std::min(bottom, lastRow());
     right = std::min(right, lastColumn());
-    if (top > bottom || left > right)
+    if (top > bottom || left > right || !textInMemory())
         return;
     const int height = bottom - top + 1;
     const int shift = (lines == 0 || std::abs(lines) >= height) ? height : std::abs(lines);
@@ -115,7 +115,6 @@ void VideoBios::scrollWindow(uint8_t page, int lines, uint8_t top, uint8_t left,
 }
 
 void VideoBios::scroll(const Registers& r, bool up) {
-    // The graphics modes will scroll pixel rows here.
     const int lines = up ? r.al() : -static_cast<int>(r.al());
     scrollWindow(m_.peek8(bda::activePage), r.al() == 0 ? 0 : lines, r.ch(), r.cl(), r.dh(), r.dl(),
                  r.bh());
@@ -123,6 +122,10 @@ void VideoBios::scroll(const Registers& r, bool up) {
 
 void VideoBios::readCell(Registers& r) {
     const uint8_t page = r.bh() % maxPages;
+    if (!textInMemory()) {
+        r.setAl(0);  // no glyph recognised
+        return;
+    }
     const uint32_t a = cellAddress(page, cursorColumn(page), cursorRow(page));
     r.setAl(m_.peek8(a));
     r.setAh(m_.peek8(a + 1));
@@ -133,7 +136,7 @@ void VideoBios::writeCells(const Registers& r, bool withAttribute) {
     const uint8_t columns = static_cast<uint8_t>(m_.peek16(bda::columns));
     const uint32_t position = cursorRow(page) * static_cast<uint32_t>(columns) + cursorColumn(page);
     const uint32_t cells = static_cast<uint32_t>(adapter_.state().rows) * columns;
-    if (position >= cells)
+    if (position >= cells || !textInMemory())
         return;
     // A count past the end of the page stops there rather than spill into the next page.
     const uint32_t count = std::min<uint32_t>(r.cx, cells - position);
@@ -167,9 +170,11 @@ void VideoBios::teletype(uint8_t page, uint8_t ch, int attribute) {
         default: {
             const uint32_t a =
                 cellAddress(page, static_cast<uint8_t>(column), static_cast<uint8_t>(row));
-            m_.poke8(a, ch);
-            if (attribute >= 0)
-                m_.poke8(a + 1, static_cast<uint8_t>(attribute));
+            if (textInMemory()) {
+                m_.poke8(a, ch);
+                if (attribute >= 0)
+                    m_.poke8(a + 1, static_cast<uint8_t>(attribute));
+            }
             if (++column > lastColumn()) {
                 column = 0;
                 ++row;
@@ -203,17 +208,32 @@ void VideoBios::writeString(const Registers& r) {
         setCursorPosition(page, savedColumn, savedRow);
 }
 
+// The CGA's colour select: background or border and intensity (BH 0), the 320x200 modes'
+// colour set (BH 1). An EGA or VGA does the same through its palette registers.
 void VideoBios::setColourSelect(uint8_t which, uint8_t value) {
     uint8_t palette = m_.peek8(bda::cgaPalette);
     if (which == 0) {
         palette = static_cast<uint8_t>((palette & 0xE0) | (value & 0x1F));
-        if (adapter_.traits().attributeController)
-            adapter_.setAttributeRegister(0x11, value);
     } else {
         palette = static_cast<uint8_t>((palette & ~0x20) | ((value & 1) << 5));
     }
     m_.poke8(bda::cgaPalette, palette);
     adapter_.registers().colourSelect = palette;
+    if (!adapter_.traits().attributeController)
+        return;
+    // RGBI as the palette registers of a 200-line mode hold it: the intensity in bit 4.
+    const auto rgbi = [](uint8_t c) {
+        return static_cast<uint8_t>((c & 0x07) | ((c & 0x08) << 1));
+    };
+    if (which == 0)
+        adapter_.setAttributeRegister(attr::overscan, value);
+    if (mode_ == nullptr || mode_->layout != PixelLayout::Cga4)
+        return;
+    adapter_.setAttributeRegister(0, rgbi(palette));
+    const uint8_t intensity = (palette & 0x10) != 0 ? 0x10 : 0x00;
+    const uint8_t first = (palette & 0x20) != 0 ? 3 : 2;  // cyan or green
+    for (uint8_t i = 1; i <= 3; ++i)
+        adapter_.setAttributeRegister(i, static_cast<uint8_t>((first + 2 * (i - 1)) | intensity));
 }
 
 }  // namespace machine

@@ -8,12 +8,21 @@ constexpr uint32_t modeBit(int mode) {
     return 1u << mode;
 }
 
-// Text modes only for now. Graphics modes join here as they are built: 04h-06h on CGA, EGA,
-// MCGA and VGA; 0Dh, 0Eh, 10h on EGA colour and VGA; 0Fh on EGA mono and VGA; 11h and 13h on
-// MCGA and VGA; 12h on VGA. (Hercules graphics is not a BIOS mode: programs set it through
-// the ports.)
-constexpr uint32_t colourTextModes = modeBit(0) | modeBit(1) | modeBit(2) | modeBit(3);
+constexpr uint32_t modeRange(int first, int last) {
+    uint32_t bits = 0;
+    for (int mode = first; mode <= last; ++mode)
+        bits |= modeBit(mode);
+    return bits;
+}
+
+// What each BIOS can set. Hercules graphics is not a BIOS mode: programs set it through the
+// ports.
+constexpr uint32_t cgaModes = modeRange(0x00, 0x06);
 constexpr uint32_t monoTextModes = modeBit(7);
+constexpr uint32_t egaColourModes = cgaModes | modeBit(0x0D) | modeBit(0x0E) | modeBit(0x10);
+constexpr uint32_t egaMonoModes = monoTextModes | modeBit(0x0F);
+constexpr uint32_t mcgaModes = cgaModes | modeBit(0x11) | modeBit(0x13);
+constexpr uint32_t vgaModes = modeRange(0x00, 0x07) | modeRange(0x0D, 0x13);
 
 // 50 Hz, 18.4 kHz: the monochrome monitor.
 constexpr RetraceTiming monoTiming{20'000'000, 1'100'000, 54'260, 11'000};
@@ -48,7 +57,7 @@ constexpr AdapterTraits hercules{.monoDisplay = true,
 constexpr AdapterTraits cga{.cgaPorts = true,
                             .displayCode = 0x02,
                             .textScanLines = 200,
-                            .modes = colourTextModes,
+                            .modes = cgaModes,
                             .memory = {kb(0xB800, 16), {}},
                             .timing = cgaTiming};
 
@@ -61,7 +70,7 @@ constexpr AdapterTraits egaColour{.attributeController = true,
                                   .textScanLines = 350,
                                   .memorySizeCode = 3,
                                   .egaSwitches = 0x09,  // enhanced colour display, 350 lines
-                                  .modes = colourTextModes,
+                                  .modes = egaColourModes,
                                   .memory = {kb(0xA000, 64), kb(0xB800, 32)},
                                   .timing = egaTiming};
 
@@ -75,7 +84,7 @@ constexpr AdapterTraits egaMono{.monoDisplay = true,
                                 .textScanLines = 350,
                                 .memorySizeCode = 3,
                                 .egaSwitches = 0x0B,  // monochrome display
-                                .modes = monoTextModes,
+                                .modes = egaMonoModes,
                                 .memory = {kb(0xA000, 64), kb(0xB000, 32)},
                                 .timing = monoTiming};
 
@@ -86,7 +95,7 @@ constexpr AdapterTraits mcga{.dac = true,
                              .cgaPorts = true,
                              .displayCode = 0x0C,
                              .textScanLines = 400,
-                             .modes = colourTextModes,
+                             .modes = mcgaModes,
                              .memory = {kb(0xA000, 64), kb(0xB800, 32)},
                              .timing = vgaTiming};
 
@@ -102,7 +111,7 @@ constexpr AdapterTraits vgaColour{.attributeController = true,
                                   .textScanLines = 400,
                                   .memorySizeCode = 3,
                                   .egaSwitches = 0xF9,
-                                  .modes = colourTextModes | monoTextModes,
+                                  .modes = vgaModes,
                                   .memory = {kb(0xA000, 64), kb(0xB800, 32)},
                                   .timing = vgaTiming};
 
@@ -119,7 +128,7 @@ constexpr AdapterTraits vgaMono{.monoDisplay = true,
                                 .textScanLines = 400,
                                 .memorySizeCode = 3,
                                 .egaSwitches = 0xFB,
-                                .modes = colourTextModes | monoTextModes,
+                                .modes = vgaModes,
                                 .memory = {kb(0xA000, 64), kb(0xB000, 32)},
                                 .timing = vgaTiming};
 

@@ -1,5 +1,7 @@
 #include "machine/video/adapter_ports.h"
 
+#include <functional>
+
 #include "machine/core/machine.h"
 #include "machine/video/vga_dac.h"
 #include "machine/video/video_adapter.h"
@@ -13,14 +15,19 @@ constexpr uint8_t modeControlBlink = 0x20;
 constexpr uint8_t modeControlGraphics = 0x02;
 constexpr uint8_t herculesAllowGraphics = 0x01;
 
-// An indexed register file behind an index port and a data port.
+// An indexed register file behind an index port and a data port. `store`, when given, writes
+// a register in the file's place.
 template <size_t N>
 void mapIndexed(Machine& m, uint16_t indexPort, uint8_t& index, std::array<uint8_t, N>& regs,
-                bool readable) {
+                bool readable, std::function<void(uint8_t, uint8_t)> store = {}) {
     m.mapPort(indexPort, {[&index] { return index; }, [&index](uint8_t v) { index = v; }});
     PortHandlers data;
-    data.out = [&index, &regs](uint8_t v) {
-        if (index < N)
+    data.out = [&index, &regs, store = std::move(store)](uint8_t v) {
+        if (index >= N)
+            return;
+        if (store)
+            store(index, v);
+        else
             regs[index] = v;
     };
     if (readable) {
@@ -91,7 +98,14 @@ void mapEgaVgaPorts(VideoAdapter& a) {
     m.mapPort(0x3C2, {{}, [&r](uint8_t v) { r.miscOutput = v; }});
     if (readable)
         m.mapPort(0x3CC, {[&r] { return r.miscOutput; }, {}});
-    mapIndexed(m, 0x3C4, r.sequencerIndex, r.sequencer, readable);
+    // The map mask steers the planes, which take what was written before it changed.
+    mapIndexed(m, 0x3C4, r.sequencerIndex, r.sequencer, readable,
+               [&a, &r](uint8_t index, uint8_t v) {
+                   if (index == seq::mapMask)
+                       a.setMapMask(v);
+                   else
+                       r.sequencer[index] = v;
+               });
     mapIndexed(m, 0x3CE, r.graphicsIndex, r.graphics, readable);
     mapCrtc(a, 0x3B4);
     mapCrtc(a, 0x3D4);

@@ -63,6 +63,18 @@ DacTable makeColourText() {
     return t;
 }
 
+DacTable makeRgbi() {
+    DacTable t = vgaDefaultDac();
+    for (int i = 0; i < 64; ++i) {
+        const uint8_t bright = (i & 0x10) != 0 ? 21 : 0;
+        auto level = [&](int bit) { return static_cast<uint8_t>(42 * ((i >> bit) & 1) + bright); };
+        t[i] = DacEntry{level(2), level(1), level(0)};
+        if ((i & 0x07) == 6 && bright == 0)
+            t[i][1] = 21;  // brown, not dark yellow
+    }
+    return t;
+}
+
 // Bit 3 of the register number is the video bit, bit 4 the intensity bit: normal text is
 // light grey, intense text white, neither black; the pattern repeats through the table.
 DacTable makeMonoText() {
@@ -84,6 +96,11 @@ const DacTable& vgaDefaultDac() {
 
 const DacTable& colourTextDac() {
     static const DacTable table = makeColourText();
+    return table;
+}
+
+const DacTable& rgbiDac() {
+    static const DacTable table = makeRgbi();
     return table;
 }
 

@@ -77,4 +77,37 @@ Rgb textColour(const Machine& m, uint8_t colour) {
     return colour == 0 ? black : colour < 8 ? normalMono : intenseMono;
 }
 
+Rgb dacColour(const Machine& m, uint8_t index) {
+    const VideoState& v = m.video();
+    const DacEntry& e = v.dac[static_cast<uint8_t>(index & v.pelMask)];
+    if (m.config().adapter == Adapter::VgaMono) {
+        const uint8_t g = eightBit(greyLevel(e));
+        return Rgb{g, g, g};
+    }
+    return Rgb{eightBit(e[0]), eightBit(e[1]), eightBit(e[2])};
+}
+
+Rgb paletteValueColour(const Machine& m, uint8_t value, bool rgbiDisplay) {
+    switch (m.config().adapter) {
+        case Adapter::VgaColour:
+        case Adapter::VgaMono:
+        case Adapter::Mcga:
+            return dacColour(m, value & 0x3F);
+        case Adapter::EgaColour:
+            if (rgbiDisplay)
+                return rgbiColours[(value & 0x07) | ((value & 0x10) >> 1)];
+            return decodeRgbRGB(value);
+        case Adapter::EgaMono:
+            if ((value & 0x08) == 0)
+                return black;
+            return (value & 0x10) != 0 ? intenseMono : normalMono;
+        case Adapter::Mda:
+        case Adapter::Hercules:
+        case Adapter::Cga:
+        case Adapter::None:
+            break;
+    }
+    return black;
+}
+
 }  // namespace machine

@@ -16,4 +16,14 @@ struct Rgb {
 // monochrome adapters.
 Rgb textColour(const Machine& m, uint8_t colour);
 
+// The colour of DAC register `index` through the pel mask, 6 bits to 8 as above; grey on a
+// monochrome analog display.
+Rgb dacColour(const Machine& m, uint8_t index);
+
+// The colour that a value of an attribute palette register shows in a graphics mode: through
+// the DAC on a VGA, as rgbRGB on an EGA's colour display, or as RGBI (bit 4 the intensity)
+// where the mode drives a 200-line digital display; on a monochrome EGA bit 3 is the video
+// and bit 4 the intensity, in the shades of its text.
+Rgb paletteValueColour(const Machine& m, uint8_t value, bool rgbiDisplay);
+
 }  // namespace machine

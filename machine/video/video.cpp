@@ -25,6 +25,15 @@ void installVideo(Machine& m) {
     bios.start();
     installOpenBus(m, adapter.memoryMap());
     m.addSyncHook([&bios] { bios.syncCursor(); });
+    // The planes take the program's stores at its waits, where the display is looked at;
+    // the map mask and the mode set make them take what came before themselves. Looking
+    // at every port access would cost a 64 KB comparison each time.
+    m.addSyncHook([&m, &adapter, waitsSeen = ~uint64_t{0}]() mutable {
+        if (m.waitCount() == waitsSeen)
+            return;
+        waitsSeen = m.waitCount();
+        adapter.planes().collect();
+    });
     m.hookInterrupt(0x10, [&bios](Registers& r) { return bios.handle(r); });
 }
 

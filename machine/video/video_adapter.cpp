@@ -7,7 +7,6 @@
 namespace machine {
 
 namespace {
-constexpr uint8_t modeControlBlink = 0x20;
 // An I/O instruction on the ISA bus takes about a microsecond.
 constexpr uint64_t ioCycleUs = 1;
 }  // namespace
@@ -15,6 +14,7 @@ constexpr uint64_t ioCycleUs = 1;
 VideoAdapter::VideoAdapter(Machine& m)
     : m_(m),
       traits_(traitsOf(m.config().adapter)),
+      planes_(m.linear(0xA0000)),
       crtcBase_(traits_.monoDisplay ? 0x3B4 : 0x3D4) {}
 
 VideoState& VideoAdapter::state() {
@@ -25,8 +25,8 @@ void VideoAdapter::setBlinking(bool on) {
     state().blinking = on;
     uint8_t& mode = regs_.attributeExtra[0];
     mode = static_cast<uint8_t>(on ? (mode | attr::blinkBit) : (mode & ~attr::blinkBit));
-    regs_.modeControl = static_cast<uint8_t>(on ? (regs_.modeControl | modeControlBlink)
-                                                : (regs_.modeControl & ~modeControlBlink));
+    regs_.modeControl = static_cast<uint8_t>(on ? (regs_.modeControl | modectl::blink)
+                                                : (regs_.modeControl & ~modectl::blink));
 }
 
 void VideoAdapter::setAttributeRegister(uint8_t index, uint8_t value) {
@@ -71,6 +71,93 @@ void VideoAdapter::loadTextPalette(bool colourMode) {
 void VideoAdapter::mapMemoryFor(uint16_t segment) {
     memory_.decode(traits_, segment);
     memory_.wipeAbsent(m_.memory(), true);
+}
+
+namespace {
+
+const AttributePalette& graphicsPalette(uint8_t mode) {
+    switch (mode) {
+        case 0x04:
+        case 0x05:
+            return cga4Palette;
+        case 0x06:
+            return cga2Palette;
+        case 0x0D:
+        case 0x0E:
+            return rgbiPalette;
+        case 0x0F:
+            return monoGraphicsPalette;
+        case 0x11:
+            return twoColourPalette;
+        case 0x13:
+            return identityPalette;
+        default:
+            return colourTextPalette;
+    }
+}
+
+// The attribute controller's mode control: graphics, with blink for 0Fh's attribute and 8-bit
+// pixels for 13h; and which planes make up a pixel.
+uint8_t attributeModeFor(uint8_t mode) {
+    return mode == 0x0F ? 0x0B : mode == 0x13 ? 0x41 : 0x01;
+}
+uint8_t planesShownFor(uint8_t mode) {
+    switch (mode) {
+        case 0x04:
+        case 0x05:
+            return 0x03;
+        case 0x06:
+        case 0x11:
+            return 0x01;
+        case 0x0F:
+            return 0x05;
+        default:
+            return 0x0F;
+    }
+}
+
+// What the DAC holds after the mode set: the 200-line modes' RGBI colours, the monochrome
+// shades, the 256 colours, or the 64 rgbRGB colours of the EGA's palette. The MCGA shows its
+// CGA modes through the text colours.
+const DacTable& graphicsDac(const AdapterTraits& t, uint8_t mode) {
+    if (mode == 0x13)
+        return vgaDefaultDac();
+    if (mode == 0x0F)
+        return monoTextDac();
+    if (t.attributeController && (mode <= 0x06 || mode == 0x0D || mode == 0x0E))
+        return rgbiDac();
+    return colourTextDac();
+}
+
+}  // namespace
+
+void VideoAdapter::setUpMode(const VideoMode& mode) {
+    const bool planar = mode.layout == PixelLayout::Planar && traits_.attributeController;
+    regs_.sequencer[seq::mapMask] = mode.graphics ? 0x0F : 0x03;
+    planes_.setActive(planar, regs_.sequencer[seq::mapMask]);
+    if (!mode.graphics) {
+        loadTextPalette(mode.colour);
+        setBlinking(true);
+        return;
+    }
+    VideoState& v = state();
+    if (traits_.attributeController) {
+        v.attributePalette = graphicsPalette(mode.number);
+        setAttributeRegister(attr::modeControl, attributeModeFor(mode.number));
+        setAttributeRegister(attr::colourPlaneEnable, planesShownFor(mode.number));
+    } else if (traits_.dac) {
+        v.attributePalette = colourTextPalette;
+    }
+    if (traits_.dac) {
+        const DacTable& dac = graphicsDac(traits_, mode.number);
+        v.dac = traits_.monoDisplay ? greyScaled(dac) : dac;
+        v.pelMask = 0xFF;
+    }
+}
+
+void VideoAdapter::setMapMask(uint8_t mask) {
+    regs_.sequencer[seq::mapMask] = mask;
+    planes_.setMapMask(mask);
 }
 
 uint8_t VideoAdapter::readStatus() {

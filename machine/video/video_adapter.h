@@ -3,7 +3,9 @@
 #include <cstdint>
 
 #include "machine/video/adapter.h"
+#include "machine/video/planar_memory.h"
 #include "machine/video/video_memory.h"
+#include "machine/video/video_modes.h"
 #include "machine/video/video_state.h"
 
 namespace machine {
@@ -21,9 +23,22 @@ constexpr uint8_t count = 0x15;
 constexpr uint8_t blinkBit = 0x08;
 }  // namespace attr
 
-// Register files of the adapter that nothing shows yet but that programs write and may read
-// back: the CRT controller, sequencer (its map mask will steer planar graphics), graphics
-// controller, and the CGA and Hercules control registers.
+// Sequencer registers.
+namespace seq {
+constexpr uint8_t mapMask = 0x02;  // the planes a CPU write reaches
+}  // namespace seq
+
+// Mode control bits of the CGA (3D8h), the MDA and the Hercules card (3B8h).
+namespace modectl {
+constexpr uint8_t graphics = 0x02;
+constexpr uint8_t monochrome = 0x04;  // no colour burst
+constexpr uint8_t videoOn = 0x08;
+constexpr uint8_t blink = 0x20;
+}  // namespace modectl
+
+// Register files of the adapter that programs write and may read back: the CRT controller,
+// sequencer (its map mask steers planar writes), graphics controller, and the CGA and
+// Hercules control registers.
 struct AdapterRegisters {
     std::array<uint8_t, 0x19> crtc{};
     std::array<uint8_t, 5> sequencer{0x03, 0x00, 0x03, 0x00, 0x02};
@@ -48,6 +63,7 @@ class VideoAdapter {
     const AdapterTraits& traits() const { return traits_; }
     VideoState& state();
     AdapterRegisters& registers() { return regs_; }
+    const AdapterRegisters& registers() const { return regs_; }
     const VideoMemoryMap& memoryMap() const { return memory_; }
 
     // Attribute bit 7: blink (true) or bright backgrounds, in every register that holds it.
@@ -59,6 +75,14 @@ class VideoAdapter {
     void loadTextPalette(bool colourMode);
     // Decodes video memory for a mode whose memory starts at `segment`.
     void mapMemoryFor(uint16_t segment);
+    // What a mode set does to the hardware beyond the BIOS data: the planes on or off, the
+    // map mask, and the mode's default palette (attribute registers, DAC).
+    void setUpMode(const VideoMode& mode);
+
+    // The four planes behind A000h, on in the EGA's and VGA's 16-colour modes.
+    PlanarMemory& planes() { return planes_; }
+    const PlanarMemory& planes() const { return planes_; }
+    void setMapMask(uint8_t mask);
 
     // The CRT controller's I/O base now: 3B4h for monochrome modes, 3D4h for colour ones.
     uint16_t crtcBase() const { return crtcBase_; }
@@ -71,6 +95,7 @@ class VideoAdapter {
     const AdapterTraits& traits_;
     AdapterRegisters regs_;
     VideoMemoryMap memory_;
+    PlanarMemory planes_;
     uint16_t crtcBase_;
 };
 

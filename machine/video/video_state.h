@@ -16,7 +16,7 @@ struct VideoState {
     // Cursor of the visible page (0-based), mirrored from the BIOS data area.
     uint8_t cursorColumn = 0, cursorRow = 0;
     bool blinking = true;   // attribute bit 7 blinks (true) or selects bright backgrounds
-    bool graphics = false;  // a graphics mode is active (the front end then shows a notice)
+    bool graphics = false;  // a graphics mode is shown: readGraphicsPicture gives its pixels
 
     // Cursor shape as the BIOS holds it (CH = start, CL = end); start bit 5 hides the cursor.
     uint8_t cursorStart = 13, cursorEnd = 14;
