@@ -11,9 +11,6 @@ namespace machine {
 namespace {
 
 constexpr uint8_t openBus = 0xFF;
-constexpr uint8_t modeControlBlink = 0x20;
-constexpr uint8_t modeControlGraphics = 0x02;
-constexpr uint8_t herculesAllowGraphics = 0x01;
 
 // An indexed register file behind an index port and a data port. `store`, when given, writes
 // a register in the file's place.
@@ -111,29 +108,18 @@ void mapEgaVgaPorts(VideoAdapter& a) {
     mapCrtc(a, 0x3D4);
 }
 
-// Mode control: bit 5 blink, bit 1 graphics (on a Hercules card only when 3BFh allows it).
-void writeModeControl(VideoAdapter& a, uint8_t v) {
-    AdapterRegisters& r = a.registers();
-    r.modeControl = v;
-    a.state().blinking = (v & modeControlBlink) != 0;
-    if (a.traits().hercules) {
-        a.state().graphics =
-            (v & modeControlGraphics) != 0 && (r.herculesConfig & herculesAllowGraphics) != 0;
-    }
-}
-
 void mapCgaStylePorts(VideoAdapter& a) {
     Machine& m = a.machine();
     AdapterRegisters& r = a.registers();
     const uint16_t base = a.traits().monoDisplay ? 0x3B4 : 0x3D4;
     if (!a.traits().attributeController)
         mapCrtc(a, base);
-    m.mapPort(static_cast<uint16_t>(base + 4), {{}, [&a](uint8_t v) { writeModeControl(a, v); }});
+    m.mapPort(static_cast<uint16_t>(base + 4), {{}, [&a](uint8_t v) { a.writeModeControl(v); }});
     if (!a.traits().monoDisplay) {
         m.mapPort(0x3D9, {{}, [&r](uint8_t v) { r.colourSelect = v; }});
     }
     if (a.traits().hercules)
-        m.mapPort(0x3BF, {{}, [&r](uint8_t v) { r.herculesConfig = v; }});
+        m.mapPort(0x3BF, {{}, [&a](uint8_t v) { a.writeHerculesConfig(v); }});
 }
 
 }  // namespace

@@ -10,6 +10,8 @@ namespace machine {
 
 namespace {
 
+constexpr uint32_t herculesPage0 = 0xB0000, herculesPage1 = 0xB8000;
+constexpr int herculesWidth = 720, herculesHeight = 348, herculesBytesPerLine = 90;
 constexpr uint32_t bankBytes = 0x2000;
 
 // The eight pixels of a byte, leftmost (bit 7) first, as bit 0 of eight bytes: four planes
@@ -30,7 +32,7 @@ void start(GraphicsPicture& into, int width, int height) {
     into.pixels.resize(static_cast<size_t>(width) * height);
 }
 
-// One bit a pixel: the CGA's 640x200, the MCGA's 640x480. `lineAt` gives
+// One bit a pixel: the Hercules card, the CGA's 640x200, the MCGA's 640x480. `lineAt` gives
 // the address of a line's first byte.
 template <class LineAt>
 void oneBitPixels(const Machine& m, GraphicsPicture& into, Rgb off, Rgb on, LineAt lineAt) {
@@ -48,6 +50,21 @@ void oneBitPixels(const Machine& m, GraphicsPicture& into, Rgb off, Rgb on, Line
 uint32_t cgaLine(uint32_t base, int y, uint32_t bytesPerLine) {
     return base + (static_cast<uint32_t>(y) & 1) * bankBytes +
            (static_cast<uint32_t>(y) >> 1) * bytesPerLine;
+}
+
+// Black, and the shade of normal text: a graphics pixel drives the video without the
+// intensity. With the video off the card shows nothing.
+void herculesPicture(const Machine& m, const AdapterRegisters& r, GraphicsPicture& into) {
+    start(into, herculesWidth, herculesHeight);
+    const Rgb off = textColour(m, 0);
+    const Rgb on = (r.modeControl & modectl::videoOn) != 0 ? textColour(m, 7) : off;
+    const bool page1 = (r.modeControl & modectl::herculesPage2) != 0 &&
+                       (r.herculesConfig & herccfg::allowPage2) != 0;
+    const uint32_t base = page1 ? herculesPage1 : herculesPage0;
+    oneBitPixels(m, into, off, on, [base](int y) {
+        const auto line = static_cast<uint32_t>(y);
+        return base + (line & 3) * bankBytes + (line >> 2) * herculesBytesPerLine;
+    });
 }
 
 // The CGA's colours for its own modes, as the CGA and the MCGA take them from the colour
@@ -144,6 +161,10 @@ bool readGraphicsPicture(const Machine& m, GraphicsPicture& into) {
     const VideoState& v = m.video();
     const VideoAdapter& a = m.videoAdapter();
     const VideoMode* mode = findVideoMode(v.mode);
+    if (v.graphics && a.traits().hercules) {
+        herculesPicture(m, a.registers(), into);
+        return true;
+    }
     if (!v.graphics || mode == nullptr || !mode->graphics) {
         into.width = into.height = 0;
         into.pixels.clear();

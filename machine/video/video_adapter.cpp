@@ -160,6 +160,25 @@ void VideoAdapter::setMapMask(uint8_t mask) {
     planes_.setMapMask(mask);
 }
 
+void VideoAdapter::writeModeControl(uint8_t value) {
+    regs_.modeControl = value;
+    state().blinking = (value & modectl::blink) != 0;
+    if (traits_.hercules)
+        showHerculesGraphics();
+}
+
+void VideoAdapter::writeHerculesConfig(uint8_t value) {
+    regs_.herculesConfig = value;
+    showHerculesGraphics();
+}
+
+// The card shows graphics only while its switch allows them; with the video off it shows a
+// dark screen, which the picture draws black.
+void VideoAdapter::showHerculesGraphics() {
+    state().graphics = (regs_.modeControl & modectl::graphics) != 0 &&
+                       (regs_.herculesConfig & herccfg::allowGraphics) != 0;
+}
+
 uint8_t VideoAdapter::readStatus() {
     if (m_.clock().isVirtual())
         m_.clock().advance(ioCycleUs);

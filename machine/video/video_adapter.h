@@ -34,7 +34,14 @@ constexpr uint8_t graphics = 0x02;
 constexpr uint8_t monochrome = 0x04;  // no colour burst
 constexpr uint8_t videoOn = 0x08;
 constexpr uint8_t blink = 0x20;
+constexpr uint8_t herculesPage2 = 0x80;  // shows the page at B800h
 }  // namespace modectl
+
+// The Hercules configuration switch (3BFh).
+namespace herccfg {
+constexpr uint8_t allowGraphics = 0x01;
+constexpr uint8_t allowPage2 = 0x02;
+}  // namespace herccfg
 
 // Register files of the adapter that programs write and may read back: the CRT controller,
 // sequencer (its map mask steers planar writes), graphics controller, and the CGA and
@@ -84,6 +91,11 @@ class VideoAdapter {
     const PlanarMemory& planes() const { return planes_; }
     void setMapMask(uint8_t mask);
 
+    // Hercules: the mode control (3B8h) and configuration switch (3BFh), which together decide
+    // whether the display shows graphics.
+    void writeModeControl(uint8_t value);
+    void writeHerculesConfig(uint8_t value);
+
     // The CRT controller's I/O base now: 3B4h for monochrome modes, 3D4h for colour ones.
     uint16_t crtcBase() const { return crtcBase_; }
     void setCrtcBase(uint16_t base) { crtcBase_ = base; }
@@ -91,6 +103,8 @@ class VideoAdapter {
     uint8_t readStatus();
 
   private:
+    void showHerculesGraphics();
+
     Machine& m_;
     const AdapterTraits& traits_;
     AdapterRegisters regs_;
