@@ -1,0 +1,209 @@
+// The packer as it is run: its exit codes, what it writes and what it leaves alone.
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_directory.h"
+#include "tools/picpack/load_image.h"
+
+namespace {
+
+using testing_support::TempDirectory;
+
+std::string greyPng(int width, int height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_GRAY;
+    std::vector<uint8_t> pixels(static_cast<size_t>(width * height));
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint8_t>(i * 37 % 256);
+    png_alloc_size_t size = 0;
+    EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr));
+    std::string file(size, '\0');
+    EXPECT_TRUE(
+        png_image_write_to_memory(&image, file.data(), &size, 0, pixels.data(), 0, nullptr));
+    file.resize(size);
+    return file;
+}
+
+class Picpack : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(dir.path().empty());
+        dir.write("in.png", greyPng(21, 13));
+    }
+
+    // Runs picpack in the test's directory; its exit code.
+    int run(const std::string& arguments) {
+        const std::string command =
+            "cd '" + dir.path() + "' && '" PICPACK_PROGRAM "' " + arguments + " >out.txt 2>err.txt";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string errors() const { return dir.read("err.txt"); }
+    bool exists(const std::string& name) const { return std::filesystem::exists(dir.file(name)); }
+    // Only the files the test made and the ones named: no file left half-written.
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TempDirectory dir;
+};
+
+TEST_F(Picpack, WritesTheLoadImage) {
+    ASSERT_EQ(run("in.png --depth 4 --output PIC.IMG"), 0) << errors();
+    const std::string image = dir.read("PIC.IMG");
+    const std::vector<uint8_t> bytes(image.begin(), image.end());
+    const picpack::LoadImageView view = picpack::readLoadImage(bytes);
+    EXPECT_EQ(view.width, 21);
+    EXPECT_EQ(view.height, 13);
+    EXPECT_EQ(view.depth, 4);
+    EXPECT_EQ(view.encoding, picpack::Encoding::runLength);
+    EXPECT_EQ(picpack::decodeLoadImage(bytes).pixels.size(), 21u * 13u);
+    EXPECT_EQ(errors(), "");
+}
+
+struct DepthCase {
+    const char* depth;
+    int code;
+};
+
+class PicpackDepths : public Picpack, public testing::WithParamInterface<DepthCase> {};
+
+TEST_P(PicpackDepths, AreOneTwoThreeFourAndEight) {
+    const int code = run(std::string("in.png --depth ") + GetParam().depth + " --output OUT.IMG");
+    EXPECT_EQ(code, GetParam().code) << errors();
+    EXPECT_EQ(exists("OUT.IMG"), GetParam().code == 0);
+    if (GetParam().code == 2) {
+        EXPECT_NE(errors().find("--depth must be"), std::string::npos) << errors();
+        EXPECT_NE(errors().find("usage: picpack"), std::string::npos) << errors();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Picpack, PicpackDepths,
+                         testing::Values(DepthCase{"1", 0}, DepthCase{"2", 0}, DepthCase{"3", 0},
+                                         DepthCase{"4", 0}, DepthCase{"8", 0}, DepthCase{"5", 2},
+                                         DepthCase{"0", 2}, DepthCase{"16", 2},
+                                         DepthCase{"eight", 2}, DepthCase{"4x", 2},
+                                         DepthCase{"''", 2}));
+
+struct CommandLineCase {
+    const char* name;
+    const char* arguments;
+    const char* says;
+};
+
+class PicpackCommandLines : public Picpack, public testing::WithParamInterface<CommandLineCase> {};
+
+TEST_P(PicpackCommandLines, ThatAreWrongEndWithTheUsage) {
+    EXPECT_EQ(run(GetParam().arguments), 2);
+    EXPECT_NE(errors().find(GetParam().says), std::string::npos) << errors();
+    EXPECT_FALSE(exists("OUT.IMG"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Picpack, PicpackCommandLines,
+    testing::Values(
+        CommandLineCase{"NoPicture", "--depth 8 --output OUT.IMG", "are needed"},
+        CommandLineCase{"NoOutput", "in.png --depth 8", "are needed"},
+        CommandLineCase{"NoDepth", "in.png --output OUT.IMG", "are needed"},
+        CommandLineCase{"DepthWithoutValue", "in.png --output OUT.IMG --depth",
+                        "--depth needs a value"},
+        CommandLineCase{"UnknownOption", "in.png --depth 8 --output OUT.IMG --fast",
+                        "unknown option --fast"},
+        CommandLineCase{"TwoPictures", "in.png in.png --depth 8 --output OUT.IMG",
+                        "more than one picture"},
+        CommandLineCase{"DitherAboveOne", "in.png --depth 8 --output OUT.IMG --dither 2",
+                        "--dither must be 0 to 1"},
+        CommandLineCase{"DitherNotANumber", "in.png --depth 8 --output OUT.IMG --dither much",
+                        "--dither must be 0 to 1"},
+        CommandLineCase{"PaddingRawData", "in.png --depth 8 --output OUT.IMG --raw --data-size 900",
+                        "--data-size pads run-length data"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct InputCase {
+    const char* name;
+    const char* arguments;
+    const char* says;
+};
+
+class PicpackInputs : public Picpack, public testing::WithParamInterface<InputCase> {
+  protected:
+    void SetUp() override {
+        Picpack::SetUp();
+        dir.write("text.png", "not a picture\n");
+        dir.write("wide.png", greyPng(2049, 2));
+        dir.write("OLD.IMG", "what was there before");
+        dir.write("empty.bin", "");
+    }
+};
+
+TEST_P(PicpackInputs, ThatCannotBePackedLeaveTheOutputAlone) {
+    const auto before = files();
+    EXPECT_EQ(run(std::string(GetParam().arguments) + " --output OLD.IMG"), 1);
+    EXPECT_NE(errors().find(GetParam().says), std::string::npos) << errors();
+    EXPECT_EQ(dir.read("OLD.IMG"), "what was there before");
+    auto after = files();
+    std::erase(after, "out.txt");
+    std::erase(after, "err.txt");
+    auto expected = before;
+    std::erase(expected, "out.txt");
+    std::erase(expected, "err.txt");
+    EXPECT_EQ(after, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Picpack, PicpackInputs,
+    testing::Values(InputCase{"NotAPng", "text.png --depth 8", "text.png: not a PNG file"},
+                    InputCase{"Missing", "none.png --depth 8", "cannot read none.png"},
+                    InputCase{"TooWide", "wide.png --depth 1", "at most 2048 x 480"},
+                    InputCase{"EmptyCode", "in.png --depth 8 --code empty.bin",
+                              "the display code in empty.bin is empty"},
+                    InputCase{"DataTooSmall", "in.png --depth 8 --data-size 10",
+                              "more than the 10 it must fit"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(Picpack, AnOutputThatCannotBeWrittenIsAFault) {
+    EXPECT_EQ(run("in.png --depth 8 --output no/such/dir/OUT.IMG"), 1);
+    EXPECT_NE(errors().find("cannot write no/such/dir/OUT.IMG"), std::string::npos) << errors();
+}
+
+TEST_F(Picpack, TakesTheDisplayCodeAndPadsTheData) {
+    dir.write("code.bin", std::string(300, '\x90'));
+    ASSERT_EQ(run("in.png --depth 8 --output OUT.IMG --code code.bin --data-size 300"), 0)
+        << errors();
+    const std::string image = dir.read("OUT.IMG");
+    // 07A0h + 300 bytes of code + 512 of stack, rounded up to 16.
+    ASSERT_EQ(image.size(), 0xAD0u + 300u);
+    EXPECT_EQ(image.substr(0x7A0, 300), std::string(300, '\x90'));
+    // The header holds the code's end plus 512, unrounded.
+    EXPECT_EQ(static_cast<uint8_t>(image[9]) | static_cast<uint8_t>(image[10]) << 8, 0xACC);
+}
+
+TEST_F(Picpack, NotesWhatNoDisplayShows) {
+    dir.write("big.png", greyPng(400, 10));
+    ASSERT_EQ(run("big.png --depth 8 --output OUT.IMG"), 0) << errors();
+    EXPECT_NE(errors().find("note: at depth 8 no display shows more than"), std::string::npos)
+        << errors();
+    EXPECT_TRUE(exists("OUT.IMG"));
+}
+
+TEST_F(Picpack, HelpIsTheUsage) {
+    EXPECT_EQ(run("--help"), 0);
+    EXPECT_NE(dir.read("out.txt").find("usage: picpack PICTURE.png --depth D"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// picpack: packs a PNG picture into the load image of the picture program.
+//
+//   picpack PICTURE.png --depth D --output FILE [--dither LEVEL] [--raw] [--code FILE]
+//                       [--data-size N]
+//
+// Exit codes: 0 written; 1 the picture or a file could not be packed, read or written; 2 the
+// command line is wrong. On any failure the output file is not touched.
+
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/picpack/file_io.h"
+#include "tools/picpack/pack_error.h"
+#include "tools/picpack/packer.h"
+
+namespace {
+
+constexpr const char* usageText =
+    "usage: picpack PICTURE.png --depth D --output FILE [--dither LEVEL] [--raw] [--code FILE]\n"
+    "               [--data-size N]\n"
+    "  --depth D        colour depth: 1 (black and white), 2, 3, 4 (4, 8, 16 colours), 8 (256)\n"
+    "  --output FILE    the load image to write\n"
+    "  --dither LEVEL   error diffusion from 0 (none) to 1 (full, the default)\n"
+    "  --raw            store the lines as they are instead of run-length coded\n"
+    "  --code FILE      the display code's bytes (default: zeros of the shipped code's length)\n"
+    "  --data-size N    make the run-length data exactly N bytes long\n";
+
+struct Options {
+    std::string picture, output, code;  // no code: the default
+    int depth = 0;
+    float dither = 1.0f;
+    bool raw = false;
+    std::optional<size_t> dataSize;
+};
+
+[[noreturn]] void usage(const std::string& problem) {
+    std::cerr << "picpack: " << problem << "\n" << usageText;
+    std::exit(2);
+}
+
+// A whole number from `lowest` to `highest`, or the usage.
+long wholeNumber(const std::string& option, const std::string& text, long lowest, long highest) {
+    size_t used = 0;
+    long value = 0;
+    try {
+        value = std::stol(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (text.empty() || used != text.size() || value < lowest || value > highest)
+        usage(option + " must be " + std::to_string(lowest) + " to " + std::to_string(highest) +
+              ", not '" + text + "'");
+    return value;
+}
+
+Options parseOptions(int argc, char** argv) {
+    Options o;
+    std::optional<std::string> picture, output, depth, dither, code, dataSize;
+    const std::map<std::string, std::optional<std::string>*> valued = {{"--depth", &depth},
+                                                                       {"--output", &output},
+                                                                       {"--dither", &dither},
+                                                                       {"--code", &code},
+                                                                       {"--data-size", &dataSize}};
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::cout << usageText;
+            std::exit(0);
+        }
+        const auto it = valued.find(arg);
+        if (it != valued.end()) {
+            if (i + 1 >= argc)
+                usage(arg + " needs a value");
+            *it->second = argv[++i];
+        } else if (arg == "--raw") {
+            o.raw = true;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            usage("unknown option " + arg);
+        } else if (!picture) {
+            picture = arg;
+        } else {
+            usage("more than one picture: " + *picture + " and " + arg);
+        }
+    }
+    if (!picture || !output || !depth)
+        usage("the picture, --depth and --output are needed");
+    o.picture = *picture;
+    o.output = *output;
+    o.depth = static_cast<int>(wholeNumber("--depth", *depth, 1, 8));
+    if (!picpack::isColourDepth(o.depth))
+        usage("--depth must be 1, 2, 3, 4 or 8, not " + *depth);
+    if (dither) {
+        size_t used = 0;
+        float level = -1;
+        try {
+            level = std::stof(*dither, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (dither->empty() || used != dither->size() || !(level >= 0.0f && level <= 1.0f))
+            usage("--dither must be 0 to 1, not '" + *dither + "'");
+        o.dither = level;
+    }
+    if (code) {
+        if (code->empty())
+            usage("--code needs a file");
+        o.code = *code;
+    }
+    if (dataSize) {
+        if (o.raw)
+            usage("--data-size pads run-length data; raw data has the size it has");
+        o.dataSize = static_cast<size_t>(
+            wholeNumber("--data-size", *dataSize, 1, static_cast<long>(picpack::largestLoadImage)));
+    }
+    return o;
+}
+
+// What goes into the output file. Today that is the load image itself, which the virtual PC's
+// build places in memory as it is. The DOS build wraps it here in an MZ executable once there
+// is display code to give with --code: a 512-byte header without relocations, entry at
+// 0000h:0000h of the image, SS at placement.stackStart / 16 and SP 0200h.
+std::vector<uint8_t> outputFile(const picpack::Packed& packed) {
+    return packed.image;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options o = parseOptions(argc, argv);
+    try {
+        picpack::PackOptions pack;
+        pack.depth = o.depth;
+        pack.dither = o.dither;
+        pack.encoding = o.raw ? picpack::Encoding::raw : picpack::Encoding::runLength;
+        pack.dataSize = o.dataSize;
+        if (!o.code.empty()) {
+            pack.code = picpack::readFile(o.code);
+            if (pack.code.empty())
+                throw picpack::PackError("the display code in " + o.code + " is empty");
+        }
+        const std::vector<uint8_t> png = picpack::readFile(o.picture);
+        picpack::Packed packed;
+        try {
+            packed = picpack::packPng(png, pack);
+        } catch (const picpack::PackError& e) {
+            throw picpack::PackError(o.picture + ": " + e.what());
+        }
+        for (const std::string& note : packed.notes)
+            std::cerr << "picpack: " << o.picture << ": note: " << note << "\n";
+        picpack::writeFileWhole(o.output, outputFile(packed));
+    } catch (const picpack::PackError& e) {
+        std::cerr << "picpack: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
