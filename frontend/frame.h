@@ -64,8 +64,9 @@ struct FrameSource {
 // Fills `into` (reusing its memory) from the machine.
 void readFrameSource(const machine::Machine& m, FrameSource& into);
 
-// The frame that a source shows. In a graphics mode that is a notice that the picture cannot
-// be shown here.
+// The frame that a source shows. In a graphics mode, which the terminal host draws as a
+// picture, it is a notice that the picture cannot be shown: what shows where the picture
+// cannot be drawn.
 Frame buildFrame(const FrameSource& source);
 
 // Both steps at once.

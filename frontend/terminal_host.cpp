@@ -22,6 +22,8 @@ TerminalHost::TerminalHost(TerminalHostOptions options)
     startUs_ = nowUs();
     std::string typed;
     renderer_.setProfile(options_.profile ? *options_.profile : detectProfile(session_, typed));
+    picture_.setProfile(renderer_.profile(),
+                        options_.graphics.value_or(renderer_.profile().graphics));
     decoder_.feed(typed, nowUs());
     session_.setResetBytes(resetSlots(renderer_.profile().palette));
     session_.setSignalExitRow(drawnRows_);
@@ -211,7 +213,8 @@ void TerminalHost::clearScreen(bool keepScrollback) {
 }
 
 void TerminalHost::showSizeNotice(const TerminalSize& size, int columns, int rows) {
-    std::string out = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+    // A picture goes first: kitty's images stay through a cleared screen.
+    std::string out = picture_.remove() + "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
     // Two short lines, so the notice itself fits a narrow terminal.
     out += options_.programName + " needs a terminal of at least " + std::to_string(columns) + "x" +
            std::to_string(rows) + ";\r\nthis one is " + std::to_string(size.columns) + "x" +
@@ -263,6 +266,54 @@ void TerminalHost::updateMouseReporting(machine::Machine& m) {
 void TerminalHost::invalidate() {
     renderer_.invalidate();
     sourceDrawn_ = false;
+    picture_.invalidate();
+    graphicsDrawn_ = false;
+}
+
+PictureArea TerminalHost::pictureArea() const {
+    PictureArea area;
+    const auto size = session_.size();
+    if (!size)
+        return area;
+    area.columns = size->columns;
+    area.rows = size->rows;
+    // The size the terminal gives with its cells follows a change of font; what it said when
+    // asked at start stands in where it gives none.
+    const int width = size->pixelWidth / size->columns, height = size->pixelHeight / size->rows;
+    if (width >= 2 && height >= 2) {
+        area.cellWidth = width;
+        area.cellHeight = height;
+    } else {
+        area.cellWidth = renderer_.profile().cellWidth;
+        area.cellHeight = renderer_.profile().cellHeight;
+    }
+    return area;
+}
+
+bool TerminalHost::drawPicture(const machine::Machine& m) {
+    if (!machine::readGraphicsPicture(m, graphics_))
+        return false;
+    const PictureArea area = pictureArea();
+    // Most waits follow no change at all: then the picture compares equal and costs a copy.
+    if ((graphicsDrawn_ || graphicsFailed_) && area == drawnArea_ && graphics_ == drawnGraphics_)
+        return graphicsDrawn_;
+    std::optional<std::string> bytes = picture_.render(graphics_, area);
+    std::swap(graphics_, drawnGraphics_);
+    drawnArea_ = area;
+    graphicsDrawn_ = bytes.has_value();
+    graphicsFailed_ = !graphicsDrawn_;
+    if (!bytes)
+        return false;
+    // The text renderer's model no longer holds: whatever text comes next is drawn whole.
+    renderer_.invalidate();
+    sourceDrawn_ = false;
+    const PicturePlacement& place = picture_.placement();
+    if (place.row + place.rows != drawnRows_) {
+        drawnRows_ = place.row + place.rows;
+        session_.setSignalExitRow(drawnRows_);
+    }
+    session_.send(*bytes);
+    return true;
 }
 
 void TerminalHost::draw(machine::Machine& m) {
@@ -280,6 +331,15 @@ void TerminalHost::draw(machine::Machine& m) {
     updateMouseReporting(m);
     if (!fits)
         return;
+    if (m.video().graphics && drawPicture(m))
+        return;
+    // Back from a picture: the screen is cleared and the text drawn whole.
+    std::string bytes = picture_.remove();
+    if (!bytes.empty()) {
+        renderer_.invalidate();
+        sourceDrawn_ = false;
+        graphicsDrawn_ = graphicsFailed_ = false;
+    }
     // Most waits follow no change at all; then the source compares equal and costs a copy.
     readFrameSource(m, source_);
     if (sourceDrawn_ && source_ == drawnSource_)
@@ -291,7 +351,7 @@ void TerminalHost::draw(machine::Machine& m) {
         drawnRows_ = frame.rows;
         session_.setSignalExitRow(drawnRows_);
     }
-    const std::string bytes = renderer_.render(frame);
+    bytes += renderer_.render(frame);
     if (!bytes.empty())
         session_.send(bytes);
 }
@@ -300,17 +360,24 @@ void TerminalHost::programEnded(machine::Machine& m, int exitCode) {
     (void)exitCode;
     session_.write({});  // all of the last frame first
     // The last screen in direct colour, so that it keeps its colours when the terminal's
-    // palette is reset.
-    if (renderer_.profile().usesPalette()) {
-        TerminalProfile direct = renderer_.profile();
-        direct.palette = PaletteControl::None;
-        renderer_.setProfile(direct);
+    // palette is reset. A picture is in direct colour already: it stays, and is drawn again
+    // only if it changed.
+    if (!m.video().graphics) {
+        if (renderer_.profile().usesPalette()) {
+            TerminalProfile direct = renderer_.profile();
+            direct.palette = PaletteControl::None;
+            renderer_.setProfile(direct);
+        }
+        invalidate();
     }
-    invalidate();
     draw(m);
     session_.write({});
     if (noticeShownFor_) {
         session_.write("\r\n");
+    } else if (picture_.shown()) {
+        // The shell's prompt under the picture.
+        const PicturePlacement& place = picture_.placement();
+        session_.write("\x1b[0m" + Renderer::cursorTo(0, place.row + place.rows - 1) + "\r\n");
     } else {
         // Leave the cursor where the program left its own, so the shell's prompt comes there,
         // on a line of its own.

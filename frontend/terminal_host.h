@@ -7,10 +7,12 @@
 #include "frontend/colour_depth.h"
 #include "frontend/frame.h"
 #include "frontend/input_decoder.h"
+#include "frontend/picture_renderer.h"
 #include "frontend/renderer.h"
 #include "frontend/terminal_profile.h"
 #include "frontend/terminal_session.h"
 #include "machine/core/host.h"
+#include "machine/video/graphics_page.h"
 
 namespace frontend {
 
@@ -20,6 +22,8 @@ struct TerminalHostOptions {
     bool handleSignals = true;  // off in tests, which must not take over signals
     // How to draw: found by asking the terminal (and the environment) when not given.
     std::optional<TerminalProfile> profile;
+    // How to send pictures, whatever the profile says: the user's choice (--graphics).
+    std::optional<GraphicsProtocol> graphics;
 };
 
 // The machine in a real terminal. Whenever the program waits, the host draws the screen (at
@@ -28,8 +32,13 @@ struct TerminalHostOptions {
 // CPU. Output never waits for the terminal: while it has not taken the last frame, no new one
 // is made, so a slow link drops frames instead of queueing them, and the newest is exact.
 //
-// At start the host asks the terminal what it can do (palette, margins), unless told. When
-// the program ends, a last screen drawn through the palette is drawn again in direct colour
+// A graphics mode shows as a picture (picture_renderer.h) of the display's 4:3 screen, as large
+// as the terminal holds it, in the way the terminal takes pictures; it is drawn again when what
+// the display shows or the terminal's size changes, and a text mode afterwards is drawn whole
+// on a cleared screen.
+//
+// At start the host asks the terminal what it can do (palette, margins, pictures), unless told.
+// When the program ends, a last screen drawn through the palette is drawn again in direct colour
 // and the terminal's palette is reset, so the screen stays as it was and the shell gets its
 // own colours back.
 //
@@ -68,6 +77,7 @@ class TerminalHost : public machine::Host {
 
     ColourDepth colourDepth() const { return renderer_.depth(); }
     const TerminalProfile& profile() const { return renderer_.profile(); }
+    GraphicsProtocol graphics() const { return picture_.protocol(); }
 
   private:
     static constexpr uint8_t ctrlC = 0x03;
@@ -91,6 +101,10 @@ class TerminalHost : public machine::Host {
     bool pollOnce(machine::Machine& m, uint64_t timeoutUs);
     bool deliverInput(machine::Machine& m);
     void draw(machine::Machine& m);
+    // Draws what a graphics mode shows as a picture; false when there is none to draw (a
+    // text mode, or a picture that cannot be drawn, for which the text path shows a notice).
+    bool drawPicture(const machine::Machine& m);
+    PictureArea pictureArea() const;
     bool screenFits(const machine::Machine& m);
     void showSizeNotice(const TerminalSize& size, int columns, int rows);
     void clearScreen(bool keepScrollback);
@@ -103,6 +117,12 @@ class TerminalHost : public machine::Host {
     Renderer renderer_;
     FrameSource source_, drawnSource_;
     bool sourceDrawn_ = false;
+    PictureRenderer picture_;
+    // What the display showed at the last picture drawn (or that could not be drawn), and in
+    // what area, to tell that nothing changed as cheaply as a text page.
+    machine::GraphicsPicture graphics_, drawnGraphics_;
+    PictureArea drawnArea_;
+    bool graphicsDrawn_ = false, graphicsFailed_ = false;
     InputDecoder decoder_;
     uint64_t startUs_ = 0;
     uint64_t heldUs_ = 0;       // time the program stood still at the size notice

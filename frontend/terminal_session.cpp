@@ -29,6 +29,9 @@ struct SignalState {
     char resetBytes[48] = {};
     volatile sig_atomic_t resetLength = 0;
     int outFlags = -1;  // to put back on the output: it was made non-blocking
+    // The terminal has taken part of a frame only, which may have left it inside a string (a
+    // picture's image data) that would swallow the bytes that put it back.
+    volatile sig_atomic_t frameCut = 0;
 };
 
 SignalState state;
@@ -57,6 +60,9 @@ void restoreFromSignal() {
     state.active = 0;
     if (state.outFlags >= 0)
         fcntl(state.outFd, F_SETFL, state.outFlags);
+    // String Terminator: ends an image's data the terminal is still reading; elsewhere nothing.
+    if (state.frameCut)
+        writeRaw(state.outFd, "\x1b\\", 2);
     writeRaw(state.outFd, state.resetBytes, static_cast<size_t>(state.resetLength));
     writeRaw(state.outFd, terminalDefaults.data(), terminalDefaults.size());
     writeRaw(state.outFd, state.exitBytes, static_cast<size_t>(state.exitLength));
@@ -199,7 +205,7 @@ std::optional<TerminalSize> TerminalSession::size() const {
     struct winsize ws {};
     if (ioctl(outFd_, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0)
         return std::nullopt;
-    return TerminalSize{ws.ws_col, ws.ws_row};
+    return TerminalSize{ws.ws_col, ws.ws_row, ws.ws_xpixel, ws.ws_ypixel};
 }
 
 int TerminalSession::resizeFd() const {
@@ -246,12 +252,15 @@ bool TerminalSession::flushSome() {
             sent_ = pending_.size();  // the terminal is gone: nobody waits for these
             break;
         }
-        if (w == 0)
+        if (w == 0) {
+            state.frameCut = 1;
             return false;
+        }
         sent_ += static_cast<size_t>(w);
     }
     pending_.clear();
     sent_ = 0;
+    state.frameCut = 0;
     return true;
 }
 
@@ -288,6 +297,7 @@ void TerminalSession::write(std::string_view bytes) {
         p += w;
         n -= static_cast<size_t>(w);
     }
+    state.frameCut = 0;
 }
 
 void TerminalSession::setSignalExitRow(int row) {

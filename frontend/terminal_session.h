@@ -21,6 +21,8 @@ constexpr std::string_view terminalDefaults =
 
 struct TerminalSize {
     int columns = 0, rows = 0;
+    // The text area in pixels, where the terminal tells it (0 where it does not).
+    int pixelWidth = 0, pixelHeight = 0;
 };
 
 // The terminal for the life of the object: raw input (no echo, no line editing, no signals

@@ -22,6 +22,7 @@
 #include "machine/core/machine.h"
 #include "machine/dos/critical_error.h"
 #include "tests/frontend/emulated_terminal.h"
+#include "tests/frontend/pty.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -29,54 +30,7 @@ namespace {
 using frontend::TerminalHost;
 using frontend::TerminalHostOptions;
 using testing_support::EmulatedTerminal;
-
-// A pseudo terminal: the host gets the terminal side, the test plays the terminal emulator.
-class Pty {
-  public:
-    Pty(int columns, int rows) {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        grantpt(master_);
-        unlockpt(master_);
-        slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-        resize(columns, rows);
-    }
-    ~Pty() {
-        close(slave_);
-        close(master_);
-    }
-    int terminalFd() const { return slave_; }
-
-    void resize(int columns, int rows) {
-        struct winsize ws {};
-        ws.ws_col = static_cast<unsigned short>(columns);
-        ws.ws_row = static_cast<unsigned short>(rows);
-        ioctl(master_, TIOCSWINSZ, &ws);
-    }
-    void type(const std::string& bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
-    // What the host wrote, once it has been quiet for a moment.
-    std::string output() {
-        std::string out;
-        char buffer[4096];
-        struct pollfd pfd {
-            master_, POLLIN, 0
-        };
-        while (poll(&pfd, 1, 50) > 0) {
-            const ssize_t n = read(master_, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            out.append(buffer, static_cast<size_t>(n));
-        }
-        return out;
-    }
-    struct termios modes() const {
-        struct termios t {};
-        tcgetattr(slave_, &t);
-        return t;
-    }
-
-  private:
-    int master_ = -1, slave_ = -1;
-};
+using testing_support::Pty;
 
 class FakeMouse : public machine::MouseDriver {
   public:
