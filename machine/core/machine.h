@@ -132,6 +132,9 @@ class Machine {
     void setMouseDriver(std::unique_ptr<MouseDriver> driver) { mouse_ = std::move(driver); }
     Printer& printer() { return *printer_; }  // on LPT1
     Host& host() { return *host_; }
+    // The running program's segment prefix, as DOS keeps it (function 62h reports it).
+    uint16_t programPrefix() const { return programPrefix_; }
+    void setProgramPrefix(uint16_t segment) { programPrefix_ = segment; }
 
     // Keeps a device alive as long as the machine.
     template <class T>
@@ -181,6 +184,7 @@ class Machine {
     uint64_t midnightsSeen_ = 0;
     uint64_t waits_ = 0;
     bool interruptsEnabled_ = true;
+    uint16_t programPrefix_ = 0;
     bool inSync_ = false;
 };
 

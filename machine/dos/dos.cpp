@@ -1,5 +1,7 @@
 #include "machine/bios/teletype.h"
+#include "machine/core/bios_data_area.h"
 #include "machine/core/machine.h"
+#include "machine/dos/program_loader.h"
 
 namespace machine {
 
@@ -57,6 +59,9 @@ bool dosService(Machine& m, Registers& r) {
             r.bx = 0;
             r.cx = 0;
             return true;
+        case 0x62:  // the current program's segment prefix
+            r.bx = m.programPrefix();
+            return true;
         case 0x4C:  // end the program
             m.exitProgram(r.al());
         default:
@@ -67,6 +72,9 @@ bool dosService(Machine& m, Registers& r) {
 }  // namespace
 
 void installDos(Machine& m) {
+    // Every program runs with a segment prefix; a loaded file gets its own at the same place.
+    writeProgramPrefix(m, firstProgramSegment,
+                       static_cast<uint16_t>(m.peek16(bda::memorySizeKb) * 64u));
     m.hookInterrupt(0x21, [&m](Registers& r) { return dosService(m, r); });
 }
 

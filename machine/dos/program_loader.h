@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <variant>
+
+namespace machine {
+
+class Machine;
+
+// DOS's loader of an .EXE file (what function 4Bh does when it loads a program): the
+// program's segment prefix at the first free paragraph, the load image 100h bytes after it,
+// its relocations applied, and the registers the program starts with. The prefix becomes the
+// current one, which function 62h reports.
+struct LoadedProgram {
+    uint16_t prefixSegment = 0;  // the PSP
+    uint16_t imageSegment = 0;   // where the load image begins
+    uint32_t imageBytes = 0;
+    uint16_t cs = 0, ip = 0, ss = 0, sp = 0;
+};
+
+// The first paragraph a program is loaded at: what DOS leaves free below it on this PC.
+constexpr uint16_t firstProgramSegment = 0x0800;
+
+// The load image inside an .EXE file, or why DOS would refuse the file: it is no executable,
+// or its header disagrees with its size. Needs no machine, so a host can ask before it builds
+// one.
+using ImageResult = std::variant<std::span<const uint8_t>, std::string>;
+ImageResult loadImageOf(std::span<const uint8_t> file);
+
+// The program, or why DOS would refuse it: as loadImageOf, or it does not fit into
+// conventional memory.
+using LoadResult = std::variant<LoadedProgram, std::string>;
+LoadResult loadExecutable(Machine& m, std::span<const uint8_t> file);
+
+// A program segment prefix for a program without a file, so that every program has one.
+void writeProgramPrefix(Machine& m, uint16_t segment, uint16_t memoryTop);
+
+}  // namespace machine
