@@ -1,13 +1,12 @@
 // docview on the virtual PC, shown in this terminal.
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/host_options.h"
+#include "app/terminal_choice.h"
 #include "frontend/profile_detection.h"
 #include "frontend/terminal_host.h"
 #include "machine/core/config.h"
@@ -27,31 +26,9 @@ app::HostCommandLine docviewCommandLine() {
     return {"docview", "docview 0.1", app::allAdapters, app::allMice, pc};
 }
 
-// The way of drawing the user chose; none for the terminal's own answers.
-std::optional<frontend::TerminalProfile> chosenProfile(app::ColourMode mode) {
-    const char* term = std::getenv("TERM");
-    const bool linuxConsole = term != nullptr && std::string_view(term) == "linux";
-    switch (mode) {
-        case app::ColourMode::Auto:
-            return std::nullopt;
-        case app::ColourMode::Palette:
-            return frontend::TerminalProfile{frontend::detectColourDepth(),
-                                             linuxConsole ? frontend::PaletteControl::LinuxConsole
-                                                          : frontend::PaletteControl::Osc4,
-                                             false};
-        case app::ColourMode::Direct:
-            return frontend::TerminalProfile{frontend::ColourDepth::TrueColour,
-                                             frontend::PaletteControl::None, false, false, false};
-        case app::ColourMode::Xterm256:
-            return frontend::TerminalProfile{frontend::ColourDepth::Xterm256,
-                                             frontend::PaletteControl::None, false, false, false};
-    }
-    return std::nullopt;
-}
-
 int runInTerminal(const app::HostOptions& options) {
     frontend::TerminalHostOptions hostOptions;
-    hostOptions.profile = chosenProfile(options.colour);
+    hostOptions.profile = app::chosenProfile(options.colour);
     frontend::TerminalHost host(hostOptions);
     const machine::MachineConfig& config = options.config;
     try {

@@ -33,7 +33,6 @@ constexpr Choice<ColourMode> colourTable[] = {
     {"256", ColourMode::Xterm256},
 };
 constexpr std::span<const Choice<ColourMode>> colourChoices{colourTable};
-constexpr std::span<const Choice<uint8_t>> rowChoices{rowTable};
 
 // The EGA's 350 scan lines hold 43 rows of the 8-line font; only the VGA's 400 hold 50.
 bool showsRows(Adapter adapter, uint8_t rows) {
@@ -149,13 +148,24 @@ std::optional<std::string> applyOption(const HostCommandLine& host, std::string_
     if (option == "--adapter")
         return choose(host.adapters, "adapter", value, config.adapter);
     if (option == "--rows")
-        return choose(rowChoices, "row count", value, config.textRows);
+        return choose(host.rows, "row count", value, config.textRows);
     return choose(host.mice, "mouse", value, config.mouse);
 }
 
-bool takesValue(std::string_view option) {
-    return option == "--adapter" || option == "--rows" || option == "--mouse" ||
-           option == "--printer" || option == "--colour" || option == "--color";
+// The options of this program's host, each with a value.
+bool takesValue(const HostCommandLine& host, std::string_view option) {
+    return option == "--adapter" || option == "--colour" || option == "--color" ||
+           (option == "--rows" && !host.rows.empty()) ||
+           (option == "--mouse" && !host.mice.empty()) || (option == "--printer" && host.printer);
+}
+
+// A program's one argument that is not an option.
+std::optional<std::string> takeOperand(const HostCommandLine& host, std::string_view arg,
+                                       HostOptions& options) {
+    if (host.operand.empty() || options.operand)
+        return "unexpected argument '" + std::string(arg) + "'";
+    options.operand = std::string(arg);
+    return std::nullopt;
 }
 
 // The rows asked for are ones the adapter can show.
@@ -173,6 +183,7 @@ std::optional<std::string> checkRows(const HostCommandLine& host,
 
 const std::span<const Choice<Adapter>> allAdapters{adapterTable};
 const std::span<const Choice<MouseKind>> allMice{mouseTable};
+const std::span<const Choice<uint8_t>> allRows{rowTable};
 
 HostOptions parseHostOptions(const HostCommandLine& host, std::span<const std::string_view> args) {
     HostOptions options;
@@ -187,10 +198,13 @@ HostOptions parseHostOptions(const HostCommandLine& host, std::span<const std::s
                                                 : HostOptions::Action::ShowVersion;
             return options;
         }
-        if (!takesValue(option)) {
-            return refuse(option.starts_with("-") ? "unknown option '" + option + "'"
-                                                  : "unexpected argument '" + option + "'");
+        if (!option.starts_with("-")) {
+            if (auto error = takeOperand(host, args[i], options))
+                return refuse(std::move(*error));
+            continue;
         }
+        if (!takesValue(host, option))
+            return refuse("unknown option '" + option + "'");
         const std::optional<std::string_view> value = valueOf(arg, args, i);
         if (!value)
             return refuse("option '" + option + "' needs a value");
@@ -210,22 +224,32 @@ std::string usage(const HostCommandLine& host) {
         return namesOf(host.adapters, [&](Adapter a) { return showsRows(a, rows); });
     };
     const std::string indent(20, ' ');
-    std::string u = "Usage: " + std::string(host.program) + " [options]\n";
-    u += "Runs " + std::string(host.program) +
-         " on a virtual PC in this terminal; the options describe that PC.\n\n";
-    u += "  --adapter KIND    video adapter (default " +
+    const std::string program(host.program);
+    const std::string operand =
+        host.operand.empty() ? std::string() : " [" + std::string(host.operand) + "]";
+    std::string u = "Usage: " + program + " [options]" + operand + "\n";
+    u += "Runs " + program + " on a virtual PC in this terminal; the options describe that PC.\n";
+    if (!host.operandHelp.empty())
+        u += std::string(host.operandHelp) + "\n";
+    u += "\n  --adapter KIND    video adapter (default " +
          std::string(nameOf(host.adapters, d.adapter)) + "):\n";
     u += indent + namesOf(host.adapters) + "\n";
-    u += "  --rows N          text rows (default " + std::to_string(d.textRows) +
-         "): " + namesOf(rowChoices) + "\n";
-    u += indent + "43 on " + canShow(43) + "; 50 on " + canShow(50) + "\n";
-    u += "  --mouse BUTTONS   mouse buttons (default " + std::string(nameOf(host.mice, d.mouse)) +
-         "): " + namesOf(host.mice) + "\n";
-    const std::string printerDefault =
-        d.printer.target.empty() ? std::string("none") : d.printer.target;
-    u += "  --printer TARGET  where printouts go (default " + printerDefault +
-         "): a file, appended to;\n";
-    u += indent + "a device file; or '|COMMAND', which gets each printout\n";
+    if (!host.rows.empty()) {
+        u += "  --rows N          text rows (default " + std::to_string(d.textRows) +
+             "): " + namesOf(host.rows) + "\n";
+        u += indent + "43 on " + canShow(43) + "; 50 on " + canShow(50) + "\n";
+    }
+    if (!host.mice.empty()) {
+        u += "  --mouse BUTTONS   mouse buttons (default " +
+             std::string(nameOf(host.mice, d.mouse)) + "): " + namesOf(host.mice) + "\n";
+    }
+    if (host.printer) {
+        const std::string printerDefault =
+            d.printer.target.empty() ? std::string("none") : d.printer.target;
+        u += "  --printer TARGET  where printouts go (default " + printerDefault +
+             "): a file, appended to;\n";
+        u += indent + "a device file; or '|COMMAND', which gets each printout\n";
+    }
     u += "  --colour MODE     how the terminal gets colours (default auto: as it answers\n";
     u += indent + "when asked): " + namesOf(colourChoices) + "\n";
     u += "  --help            show this and end\n";

@@ -20,9 +20,11 @@ struct Choice {
     T value;
 };
 
-// Every adapter and mouse the machine can be built with, for programs that offer them all.
+// Every adapter, mouse and text row count the machine can be built with, for programs that
+// offer them all.
 extern const std::span<const Choice<machine::Adapter>> allAdapters;
 extern const std::span<const Choice<machine::MouseKind>> allMice;
+extern const std::span<const Choice<uint8_t>> allRows;
 
 // What one program's host accepts: each program lists the values it offers, so one can take
 // fewer, or values of its own, without touching the parser.
@@ -30,8 +32,14 @@ struct HostCommandLine {
     std::string_view program;  // named in messages and the usage
     std::string_view version;  // what --version prints
     std::span<const Choice<machine::Adapter>> adapters;
-    std::span<const Choice<machine::MouseKind>> mice;
-    machine::MachineConfig defaults;  // the PC the program gets without options
+    std::span<const Choice<machine::MouseKind>> mice;  // none: no --mouse
+    machine::MachineConfig defaults;                   // the PC the program gets without options
+    std::span<const Choice<uint8_t>> rows = allRows;   // none: no --rows
+    bool printer = true;                               // whether --printer is offered
+    // The one argument that is not an option, for a program that takes one: its name in the
+    // usage ("FILE") and what it is.
+    std::string_view operand = {};
+    std::string_view operandHelp = {};
 };
 
 // How the terminal is sent colours: as it answers when asked (auto), through its palette,
@@ -43,6 +51,7 @@ struct HostOptions {
     enum class Action : uint8_t { Run, ShowHelp, ShowVersion, Refuse };
     Action action = Action::Run;
     machine::MachineConfig config;  // for Run
+    std::optional<std::string> operand;
     ColourMode colour = ColourMode::Auto;
     std::string error;  // for Refuse: what is wrong with the command line
 };

@@ -193,6 +193,49 @@ TEST(HostOptions, EachProgramOffersItsOwnValues) {
     EXPECT_NE(text.find("43 on colour, mono; 50 on colour, mono"), std::string::npos) << text;
 }
 
+// A program may take one argument that is no option, and leave out the options that say
+// nothing about it; those are then unknown, and the usage does not offer them.
+TEST(HostOptions, AProgramTakesItsOperandAndOffersOnlyItsOptions) {
+    HostCommandLine host = docviewLike();
+    host.program = "picshow";
+    host.mice = {};
+    host.rows = {};
+    host.printer = false;
+    host.operand = "FILE.EXE";
+    host.operandHelp = "It shows FILE.EXE.";
+
+    const HostOptions none = parse({}, host);
+    ASSERT_EQ(none.action, Action::Run) << none.error;
+    EXPECT_EQ(none.operand, std::nullopt);
+    const HostOptions one = parse({"--adapter", "ega", "OTHER.EXE"}, host);
+    ASSERT_EQ(one.action, Action::Run) << one.error;
+    EXPECT_EQ(one.operand, "OTHER.EXE");
+    EXPECT_EQ(one.config.adapter, Adapter::EgaColour);
+
+    const struct {
+        std::vector<std::string_view> args;
+        const char* error;
+    } refused[] = {
+        {{"A.EXE", "B.EXE"}, "unexpected argument 'B.EXE'"},
+        {{"--rows", "50"}, "unknown option '--rows'"},
+        {{"--mouse=2"}, "unknown option '--mouse'"},
+        {{"--printer", "x"}, "unknown option '--printer'"},
+    };
+    for (const auto& c : refused) {
+        const HostOptions o = parse(c.args, host);
+        EXPECT_EQ(o.action, Action::Refuse) << joined(c.args);
+        EXPECT_EQ(o.error, c.error) << joined(c.args);
+    }
+    // Without an operand of its own a program takes none.
+    EXPECT_EQ(parse({"A.EXE"}).error, "unexpected argument 'A.EXE'");
+
+    const std::string text = app::usage(host);
+    EXPECT_TRUE(text.starts_with("Usage: picshow [options] [FILE.EXE]\n")) << text;
+    EXPECT_NE(text.find("It shows FILE.EXE.\n"), std::string::npos) << text;
+    for (const char* absent : {"--rows", "--mouse", "--printer"})
+        EXPECT_EQ(text.find(absent), std::string::npos) << absent << " in\n" << text;
+}
+
 // What the host prints and the exit code it ends with, without running the program.
 struct Answer {
     std::optional<int> code;
