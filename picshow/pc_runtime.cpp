@@ -1,0 +1,81 @@
+// The picture program's PC on the virtual machine: each operation through the run-time.
+#include "picshow/pc.h"
+#include "runtime/system.h"
+
+namespace picshow {
+
+namespace {
+
+rt::Registers toRuntime(const Registers& r) {
+    rt::Registers out;
+    out.ax = r.ax, out.bx = r.bx, out.cx = r.cx, out.dx = r.dx;
+    out.si = r.si, out.di = r.di, out.bp = r.bp;
+    out.ds = r.ds, out.es = r.es, out.flags = r.flags;
+    return out;
+}
+
+void fromRuntime(const rt::Registers& r, Registers& out) {
+    out.ax = r.ax, out.bx = r.bx, out.cx = r.cx, out.dx = r.dx;
+    out.si = r.si, out.di = r.di, out.bp = r.bp;
+    out.ds = r.ds, out.es = r.es, out.flags = r.flags;
+}
+
+}  // namespace
+
+void interrupt(uint8_t vector, Registers& r) {
+    rt::Registers call = toRuntime(r);
+    rt::intr(vector, call);
+    fromRuntime(call, r);
+}
+
+uint8_t portIn(uint16_t port) {
+    return rt::portIn(port);
+}
+
+void portOut(uint16_t port, uint8_t value) {
+    rt::portOut(port, value);
+}
+
+void disableInterrupts() {
+    rt::setInterruptFlag(false);
+}
+
+void enableInterrupts() {
+    rt::setInterruptFlag(true);
+}
+
+uint8_t peekByte(uint16_t segment, uint16_t offset) {
+    return *rt::realPtr(segment, offset);
+}
+
+void pokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
+    *rt::realPtr(segment, offset) = value;
+}
+
+// A word at offset FFFFh takes its high byte from the start of the segment, as on the CPU.
+uint16_t peekWord(uint16_t segment, uint16_t offset) {
+    return static_cast<uint16_t>(peekByte(segment, offset) |
+                                 peekByte(segment, static_cast<uint16_t>(offset + 1)) << 8);
+}
+
+void pokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
+    pokeByte(segment, offset, static_cast<uint8_t>(value));
+    pokeByte(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
+}
+
+// An .EXE's load image begins right after its segment prefix (100h bytes), which DOS
+// reports. Asked once per PC: the answer does not change while the program runs.
+uint16_t programSegment() {
+    static uint64_t askedOn = 0;
+    static uint16_t segment = 0;
+    if (askedOn != rt::pcIdentity()) {
+        Registers r;
+        r.ax = 0x6200;
+        interrupt(0x21, r);
+        segment = static_cast<uint16_t>(r.bx + 0x10);
+        askedOn = rt::pcIdentity();
+    }
+    return segment;
+}
+
+}  // namespace picshow
