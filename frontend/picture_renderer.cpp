@@ -284,9 +284,24 @@ void PictureRenderer::drawSymbols(std::string& out, const std::vector<SymbolCell
 
 std::optional<std::string> PictureRenderer::image(const machine::GraphicsPicture& picture,
                                                   const PicturePlacement& place) const {
+    // The 4:3 screen in the terminal's pixels, inside the placement's cells.
+    const double screenWidth = std::min(static_cast<double>(place.columns * place.cellWidth),
+                                        place.rows * place.cellHeight * displayAspect);
+    const double screenHeight = screenWidth / displayAspect;
+    // A sixel's pixels are the terminal's. Kitty and iTerm2 scale an image to the cells it is
+    // given: there the picture's own pixels are enough, and cost a fraction of the bytes.
+    int cellWidth = place.cellWidth, cellHeight = place.cellHeight;
+    if (protocol_ != GraphicsProtocol::Sixel) {
+        const double columns = screenWidth / place.cellWidth,
+                     rows = screenHeight / place.cellHeight;
+        cellWidth = std::clamp(static_cast<int>(std::ceil(picture.width / columns - 1e-6)), 1,
+                               place.cellWidth);
+        cellHeight = std::clamp(static_cast<int>(std::ceil(picture.height / rows - 1e-6)), 1,
+                                place.cellHeight);
+    }
     CanvasConfig config;
     chafa_canvas_config_set_geometry(config.config, place.columns, place.rows);
-    chafa_canvas_config_set_cell_geometry(config.config, place.cellWidth, place.cellHeight);
+    chafa_canvas_config_set_cell_geometry(config.config, cellWidth, cellHeight);
     chafa_canvas_config_set_pixel_mode(
         config.config, protocol_ == GraphicsProtocol::Sixel   ? CHAFA_PIXEL_MODE_SIXELS
                        : protocol_ == GraphicsProtocol::Kitty ? CHAFA_PIXEL_MODE_KITTY
@@ -299,9 +314,6 @@ std::optional<std::string> PictureRenderer::image(const machine::GraphicsPicture
 
     // libchafa stretches the picture over the cells; the 4:3 screen inside them keeps its
     // shape when the picture is first given a black border to the cells' own shape.
-    const double screenWidth = std::min(static_cast<double>(place.columns * place.cellWidth),
-                                        place.rows * place.cellHeight * displayAspect);
-    const double screenHeight = screenWidth / displayAspect;
     const int width =
         std::max(picture.width, static_cast<int>(std::lround(place.columns * place.cellWidth *
                                                              picture.width / screenWidth)));

@@ -228,14 +228,17 @@ KittyImage decodeKitty(const std::string& out) {
     return k;
 }
 
-// Where the 4:3 screen lies in an image drawn for a placement.
+// Where the 4:3 screen lies in an image of width x height pixels over a placement's cells
+// (an image the terminal scales to its cells may have fewer pixels than the cells).
 struct Screen {
     int left, top, width, height;
 };
-Screen screenIn(const PicturePlacement& p) {
-    const int w = p.columns * p.cellWidth, h = p.rows * p.cellHeight;
-    const int sw = std::min(w, h * 4 / 3), sh = sw * 3 / 4;
-    return {(w - sw) / 2, (h - sh) / 2, sw, sh};
+Screen screenIn(const PicturePlacement& p, int width, int height) {
+    const double w = p.columns * p.cellWidth, h = p.rows * p.cellHeight;
+    const double sw = std::min(w, h * 4 / 3), sh = sw * 3 / 4;
+    const double fx = width / w, fy = height / h;
+    return {static_cast<int>((w - sw) / 2 * fx), static_cast<int>((h - sh) / 2 * fy),
+            static_cast<int>(sw * fx), static_cast<int>(sh * fy)};
 }
 
 TEST(PicturePlacement, A43ScreenAsLargeAsFitsCentred) {
@@ -464,7 +467,8 @@ TEST(PictureRenderer, SixelsDecodeToThePicture) {
         ASSERT_LE(image.width, place.columns * place.cellWidth);
         ASSERT_GE(image.height, place.rows * place.cellHeight - 5);
         ASSERT_LE(image.height, place.rows * place.cellHeight);
-        const Screen s = screenIn(place);
+        const Screen s =
+            screenIn(place, place.columns * place.cellWidth, place.rows * place.cellHeight);
         EXPECT_LT(largestRegionError(image, s.left, s.top, s.width, s.height, c.picture), 16.0);
         // Where the screen does not fill the cells, black.
         if (s.left > 1) {
@@ -484,26 +488,42 @@ TEST(PictureRenderer, AShiftedOrMirroredSixelImageWouldBeCaught) {
 }
 
 TEST(PictureRenderer, KittyImagesCarryThePictureAndReplaceTheLastOne) {
-    PictureRenderer r;
-    r.setProfile(truecolour(), GraphicsProtocol::Kitty);
+    struct Case {
+        const char* what;
+        GraphicsPicture picture;
+        int width, height;  // of the image sent
+    };
+    // 67x25 cells of 10x20; the terminal scales the image to them, so it is sent with no more
+    // pixels than the picture has, up to the terminal's own.
+    const Case cases[] = {
+        {"640x480: the terminal's pixels", ramps(640, 480), 670, 500},
+        {"320x200: its own, 5 by 8 a cell", ramps(320, 200), 335, 200},
+        {"640x200: pixels twice as tall as wide", ramps(640, 200), 670, 200},
+    };
     const PictureArea area{80, 25, 10, 20};
-    const GraphicsPicture picture = ramps(640, 480);
-    const std::string out = render(r, picture, area);
-    EXPECT_TRUE(out.starts_with("\x1b_Ga=d,d=A,q=2\x1b\\")) << "the last image goes first";
-    const KittyImage k = decodeKitty(out);
     const PicturePlacement place = frontend::placePicture(area, GraphicsProtocol::Kitty);
-    EXPECT_EQ(kittyKey(k.control, "c"), place.columns);
-    EXPECT_EQ(kittyKey(k.control, "r"), place.rows);
-    EXPECT_EQ(kittyKey(k.control, "C"), 1) << "the cursor stays";
-    EXPECT_EQ(kittyKey(k.control, "q"), 2) << "no answer";
-    EXPECT_EQ(k.image.width, place.columns * place.cellWidth);
-    EXPECT_EQ(k.image.height, place.rows * place.cellHeight);
-    const Screen s = screenIn(place);
-    EXPECT_LT(largestRegionError(k.image, s.left, s.top, s.width, s.height, picture), 8.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PictureRenderer r;
+        r.setProfile(truecolour(), GraphicsProtocol::Kitty);
+        const std::string out = render(r, c.picture, area);
+        EXPECT_TRUE(out.starts_with("\x1b_Ga=d,d=A,q=2\x1b\\")) << "the last image goes first";
+        EXPECT_NE(out.find(frontend::cursorTo(place.column, place.row) + "\x1b_Ga=T"),
+                  std::string::npos);
+        const KittyImage k = decodeKitty(out);
+        EXPECT_EQ(kittyKey(k.control, "c"), place.columns);
+        EXPECT_EQ(kittyKey(k.control, "r"), place.rows);
+        EXPECT_EQ(kittyKey(k.control, "C"), 1) << "the cursor stays";
+        EXPECT_EQ(kittyKey(k.control, "q"), 2) << "no answer";
+        ASSERT_EQ(k.image.width, c.width);
+        ASSERT_EQ(k.image.height, c.height);
+        const Screen s = screenIn(place, k.image.width, k.image.height);
+        EXPECT_LT(largestRegionError(k.image, s.left, s.top, s.width, s.height, c.picture), 8.0);
 
-    const std::string next = render(r, quadrants(), area);
-    EXPECT_TRUE(next.starts_with("\x1b_Ga=d,d=A,q=2\x1b\\"));
-    EXPECT_EQ(next.find("\x1b[2J"), std::string::npos) << "the screen stays as it is";
+        const std::string next = render(r, quadrants(), area);
+        EXPECT_TRUE(next.starts_with("\x1b_Ga=d,d=A,q=2\x1b\\"));
+        EXPECT_EQ(next.find("\x1b[2J"), std::string::npos) << "the screen stays as it is";
+    }
 }
 
 TEST(PictureRenderer, ITerm2ImagesFillThePlacementsCells) {
@@ -521,9 +541,10 @@ TEST(PictureRenderer, ITerm2ImagesFillThePlacementsCells) {
     const std::string file = base64Decode(
         std::string_view(out).substr(at + head.size(), out.size() - 1 - at - head.size()));
     EXPECT_TRUE(file.starts_with("II*") || file.starts_with("\x89PNG")) << "an image file";
-    // Its pixels, whatever the file's form, at the terminal's size.
-    EXPECT_GE(file.size(), static_cast<size_t>(place.columns * place.cellWidth * place.rows *
-                                               place.cellHeight * 3));
+    // The picture's own pixels (the terminal scales them to the cells), 64 columns of 5 and
+    // 24 rows of 9: more than the picture's 320x200, fewer than the terminal's 640x480.
+    EXPECT_GE(file.size(), static_cast<size_t>(64 * 5 * 24 * 9 * 3));
+    EXPECT_LT(file.size(), static_cast<size_t>(640 * 480 * 3));
 }
 
 TEST(PictureRenderer, RemovingAPictureClearsTheScreenAndDeletesKittysImages) {
