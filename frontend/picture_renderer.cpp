@@ -24,8 +24,14 @@ constexpr int assumedCellWidth = 8, assumedCellHeight = 16;
 // Deletes every image the terminal shows and frees its data; no answer (q=2).
 constexpr std::string_view kittyDeleteAll = "\x1b_Ga=d,d=A,q=2\x1b\\";
 // An image sent in kitty's protocol, placed at the cursor without moving it (C=1), so that an
-// image on the bottom row does not scroll the screen, and taken without an answer (q=2).
-constexpr const char* kittyImage = "\x1b_Ga=T,f=%1,s=%2,v=%3,c=%4,r=%5,C=1,q=2,m=1\x1b\\";
+// image on the bottom row does not scroll the screen, and taken without an answer (q=2). Its
+// id, 1 here, is set for each image afterwards.
+constexpr std::string_view kittyImageStart = "\x1b_Ga=T,i=1,";
+constexpr const char* kittyImage = "\x1b_Ga=T,i=1,f=%1,s=%2,v=%3,c=%4,r=%5,C=1,q=2,m=1\x1b\\";
+
+std::string kittyDelete(int id) {
+    return "\x1b_Ga=d,d=I,i=" + std::to_string(id) + ",q=2\x1b\\";
+}
 
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -356,13 +362,22 @@ std::optional<std::string> PictureRenderer::render(const machine::GraphicsPictur
         std::optional<std::string> drawn = image(picture, place);
         if (!drawn)
             return std::nullopt;
-        // Kitty keeps its images apart from the text: the last one goes before the next.
-        if (protocol_ == GraphicsProtocol::Kitty)
-            out = kittyDeleteAll;
+        // Kitty keeps its images apart from the text, each until it is deleted. Each image
+        // takes the other of two ids, and the last one goes once the next covers it, so that
+        // the terminal shows one or the other whenever it draws, never the black between.
+        const bool kitty = protocol_ == GraphicsProtocol::Kitty;
+        const int lastImage = kittyImage_;
+        if (kitty) {
+            kittyImage_ = kittyImage_ == 1 ? 2 : 1;
+            if (drawn->starts_with(kittyImageStart))
+                (*drawn)[kittyImageStart.size() - 2] = static_cast<char>('0' + kittyImage_);
+        }
         if (all)
-            out += clearToBlack();
+            out = (kitty ? std::string(kittyDeleteAll) : std::string()) + clearToBlack();
         out += cursorTo(place.column, place.row);
         out += *drawn;
+        if (kitty && !all)
+            out += kittyDelete(lastImage);
         placement_ = place;
         area_ = area;
         pen_.reset();

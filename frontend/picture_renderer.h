@@ -100,6 +100,7 @@ class PictureRenderer {
     std::vector<SymbolCell> cells_;      // what the symbols show, row after row of the placement
     std::optional<Pen> pen_;
     std::optional<CellPosition> at_;
+    int kittyImage_ = 2;  // the id of kitty's last image
 };
 
 }  // namespace frontend

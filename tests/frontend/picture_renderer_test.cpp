@@ -507,8 +507,8 @@ TEST(PictureRenderer, KittyImagesCarryThePictureAndReplaceTheLastOne) {
         PictureRenderer r;
         r.setProfile(truecolour(), GraphicsProtocol::Kitty);
         const std::string out = render(r, c.picture, area);
-        EXPECT_TRUE(out.starts_with("\x1b_Ga=d,d=A,q=2\x1b\\")) << "the last image goes first";
-        EXPECT_NE(out.find(frontend::cursorTo(place.column, place.row) + "\x1b_Ga=T"),
+        EXPECT_TRUE(out.starts_with("\x1b_Ga=d,d=A,q=2\x1b\\")) << "whatever was there goes";
+        EXPECT_NE(out.find(frontend::cursorTo(place.column, place.row) + "\x1b_Ga=T,i=1,"),
                   std::string::npos);
         const KittyImage k = decodeKitty(out);
         EXPECT_EQ(kittyKey(k.control, "c"), place.columns);
@@ -520,9 +520,16 @@ TEST(PictureRenderer, KittyImagesCarryThePictureAndReplaceTheLastOne) {
         const Screen s = screenIn(place, k.image.width, k.image.height);
         EXPECT_LT(largestRegionError(k.image, s.left, s.top, s.width, s.height, c.picture), 8.0);
 
+        // The next image under the other id, and the last one deleted once it is covered.
         const std::string next = render(r, quadrants(), area);
-        EXPECT_TRUE(next.starts_with("\x1b_Ga=d,d=A,q=2\x1b\\"));
+        EXPECT_EQ(next.find("\x1b_Ga=d,d=A"), std::string::npos);
         EXPECT_EQ(next.find("\x1b[2J"), std::string::npos) << "the screen stays as it is";
+        const size_t image = next.find("\x1b_Ga=T,i=2,");
+        ASSERT_NE(image, std::string::npos);
+        EXPECT_TRUE(next.ends_with("\x1b_Ga=d,d=I,i=1,q=2\x1b\\"));
+        const std::string third = render(r, c.picture, area);
+        EXPECT_NE(third.find("\x1b_Ga=T,i=1,"), std::string::npos);
+        EXPECT_TRUE(third.ends_with("\x1b_Ga=d,d=I,i=2,q=2\x1b\\"));
     }
 }
 

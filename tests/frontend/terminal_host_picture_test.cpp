@@ -252,7 +252,7 @@ TEST_F(PictureHostTest, KittysImageIsDeletedWhenTextComesBack) {
     start(GraphicsProtocol::Kitty);
     showQuarters();
     const std::string picture = drawn();
-    EXPECT_NE(picture.find("\x1b_Ga=T,f=32,s=335,v=200,c=67,r=25,C=1"), std::string::npos);
+    EXPECT_NE(picture.find("\x1b_Ga=T,i=1,f=32,s=335,v=200,c=67,r=25,C=1"), std::string::npos);
     EXPECT_EQ(host->graphics(), GraphicsProtocol::Kitty) << "the user's choice over the profile";
 
     setMode(0x03);
