@@ -9,6 +9,7 @@
 #include <ctime>
 #include <string_view>
 
+#include "codepage/cp437.h"
 #include "frontend/frame.h"
 #include "frontend/palette_commands.h"
 #include "frontend/profile_detection.h"
@@ -387,7 +388,35 @@ void TerminalHost::programEnded(machine::Machine& m, int exitCode) {
             out += "\r\n";
         session_.write(out);
     }
+    writeUndisplayedConsole();
     restore();
+}
+
+void TerminalHost::consoleOutput(machine::Machine& m, uint8_t ch) {
+    if (m.config().adapter != machine::Adapter::None)
+        return;
+    if (undisplayedConsole_.empty()) {
+        undisplayedColumn_ = m.peek8(machine::bda::cursorPositions);
+        undisplayedRow_ = m.peek8(machine::bda::cursorPositions + 1);
+    }
+    undisplayedConsole_ += static_cast<char>(ch);
+}
+
+// Line ends, tabs and backspaces act; other control characters are left out, and the rest
+// is shown as the PC's characters.
+void TerminalHost::writeUndisplayedConsole() {
+    if (undisplayedConsole_.empty())
+        return;
+    std::string out = Renderer::cursorTo(undisplayedColumn_, undisplayedRow_);
+    for (const char c : undisplayedConsole_) {
+        const auto ch = static_cast<uint8_t>(c);
+        if (ch == '\r' || ch == '\n' || ch == '\t' || ch == '\b')
+            out += c;
+        else if (ch >= 0x20)
+            out += codepage::cp437ToUtf8(ch);
+    }
+    undisplayedConsole_.clear();
+    session_.write(out);
 }
 
 }  // namespace frontend

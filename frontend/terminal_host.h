@@ -71,6 +71,9 @@ class TerminalHost : public machine::Host {
     void idle(machine::Machine& m) override;
     void waitForKey(machine::Machine& m) override;
     void programEnded(machine::Machine& m, int exitCode) override;
+    // A machine without a display shows nothing of what DOS writes to the console; the host
+    // keeps it and writes it into the terminal when the program ends, as a program's output.
+    void consoleOutput(machine::Machine& m, uint8_t ch) override;
 
     // Gives the terminal back (also done by the destructor and on every signal).
     void restore();
@@ -111,6 +114,7 @@ class TerminalHost : public machine::Host {
     void updateMouseReporting(machine::Machine& m);
     // The terminal's content is unknown: the next draw sends everything.
     void invalidate();
+    void writeUndisplayedConsole();
 
     TerminalHostOptions options_;
     TerminalSession session_;
@@ -134,6 +138,10 @@ class TerminalHost : public machine::Host {
     bool started_ = false;
     std::optional<TerminalSize> noticeShownFor_;
     int drawnRows_ = 25;
+    // For a machine without a display: what DOS wrote to the console (CP437), and where its
+    // cursor stood when it began.
+    std::string undisplayedConsole_;
+    uint8_t undisplayedColumn_ = 0, undisplayedRow_ = 0;
 };
 
 }  // namespace frontend

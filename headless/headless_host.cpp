@@ -120,4 +120,8 @@ void HeadlessHost::waitForKey(Machine& m) {
     }
 }
 
+void HeadlessHost::consoleOutput(Machine&, uint8_t ch) {
+    console_ += static_cast<char>(ch);
+}
+
 }  // namespace machine

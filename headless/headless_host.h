@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <string>
 
 #include "machine/core/host.h"
 #include "machine/devices/keyboard.h"
@@ -57,6 +58,10 @@ class HeadlessHost : public Host {
     void delay(Machine& m, uint64_t us) override;
     void idle(Machine& m) override;
     void waitForKey(Machine& m) override;
+    void consoleOutput(Machine& m, uint8_t ch) override;
+
+    // What DOS wrote to the console, as it came.
+    const std::string& console() const { return console_; }
 
   private:
     void passTime(Machine& m, uint64_t us);
@@ -64,6 +69,7 @@ class HeadlessHost : public Host {
 
     InputScript script_;
     uint64_t idleSinceExhaustedUs_ = 0;
+    std::string console_;
 };
 
 }  // namespace machine

@@ -1,5 +1,6 @@
 #include "machine/bios/teletype.h"
 
+#include "machine/core/host.h"
 #include "machine/core/machine.h"
 
 namespace machine {
@@ -15,6 +16,11 @@ void teletype(Machine& m, uint8_t ch) {
 void teletype(Machine& m, std::string_view text) {
     for (char c : text)
         teletype(m, static_cast<uint8_t>(c));
+}
+
+void consoleOut(Machine& m, uint8_t ch) {
+    m.host().consoleOutput(m, ch);  // first: the host sees where the cursor stood
+    teletype(m, ch);
 }
 
 }  // namespace machine

@@ -11,4 +11,7 @@ class Machine;
 void teletype(Machine& m, uint8_t ch);
 void teletype(Machine& m, std::string_view text);
 
+// DOS's console output: through the teletype, and to the host as well.
+void consoleOut(Machine& m, uint8_t ch);
+
 }  // namespace machine

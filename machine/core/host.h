@@ -18,6 +18,9 @@ class Host {
     virtual void idle(Machine& m) = 0;
     // The program blocks until a key is in the keyboard buffer.
     virtual void waitForKey(Machine& m) = 0;
+    // What DOS writes to the console (its standard output on CON), character by character,
+    // besides showing it on the display: a host can show it where the machine has no display.
+    virtual void consoleOutput(Machine& m, uint8_t ch) { (void)m, (void)ch; }
     // The program ends with this exit code; the host draws the last screen.
     virtual void programEnded(Machine& m, int exitCode) { (void)m, (void)exitCode; }
 };

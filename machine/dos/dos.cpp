@@ -16,7 +16,7 @@ uint8_t weekday(const DateTime& d) {
 bool dosService(Machine& m, Registers& r) {
     switch (r.ah()) {
         case 0x02:  // write a character to the standard output
-            teletype(m, r.dl());
+            consoleOut(m, r.dl());
             return true;
         case 0x09: {  // write a "$"-terminated text at DS:DX
             // The text stays in its segment: the offset wraps, and one segment is the most.
@@ -25,7 +25,7 @@ bool dosService(Machine& m, Registers& r) {
                 const uint8_t ch = m.peek8(linearAddress(r.ds, offset));
                 if (ch == '$')
                     break;
-                teletype(m, ch);
+                consoleOut(m, ch);
             }
             return true;
         }

@@ -505,7 +505,7 @@ DeviceWrite DosFiles::writeDevice(Handle& h, const uint8_t* from, uint16_t count
     switch (h.device) {
         case Device::Con:
             for (uint16_t i = 0; i < n; ++i)
-                teletype(m_, from[i]);
+                consoleOut(m_, from[i]);
             break;
         case Device::Prn:
             return writeToPrinter(m_, PrinterDevice::Prn, from, n);

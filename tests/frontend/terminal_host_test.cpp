@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <memory>
@@ -314,6 +315,37 @@ TEST_F(TerminalHostWithMouseTest, NoMouseReportingWhileTheNoticeShows) {
     resizeTerminal(80, 25);
     ASSERT_EQ(wait.wait_for(2s), std::future_status::ready);
     EXPECT_NE(pty.output().find(frontend::mouseReportingOn), std::string::npos);
+}
+
+// A PC without a display shows nothing of what a program writes through DOS; when it ends the
+// terminal gets the text where the cursor stood, the PC's characters as they look, and the
+// shell's prompt after it.
+TEST(TerminalHostWithoutDisplay, WritesWhatDosWroteWhenTheProgramEnds) {
+    Pty pty(80, 25);
+    TerminalHostOptions options;
+    options.inputFd = options.outputFd = pty.terminalFd();
+    options.handleSignals = false;
+    options.profile = frontend::TerminalProfile{};
+    TerminalHost host(options);
+    machine::MachineConfig config = testing_support::virtualConfig();
+    config.adapter = machine::Adapter::None;
+    machine::Machine pc(config, host);
+
+    const std::string text =
+        "\r\nNo graphics card \x9B\x07"
+        "available\r\n$";
+    std::memcpy(pc.at(0x3000, 0), text.data(), text.size());
+    machine::Registers r;
+    r.ax = 0x0900;
+    r.ds = 0x3000;
+    pc.interrupt(0x21, r);
+    host.programEnded(pc, 1);
+
+    EmulatedTerminal term;
+    term.feed(pty.output());
+    EXPECT_EQ(term.text(0, 1, 27), U"No graphics card \u00A2available") << "the bell is left out";
+    EXPECT_EQ(term.cursor().row, 2);
+    EXPECT_EQ(term.cursor().col, 0);
 }
 
 TEST(TerminalHostInput, WaitingForAKeyAfterTheInputEndedFails) {
