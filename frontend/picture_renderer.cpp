@@ -143,7 +143,8 @@ PicturePlacement placePicture(const PictureArea& area, GraphicsProtocol protocol
 }
 
 PictureRenderer::PictureRenderer() {
-    sequences_ = chafa_term_info_copy(chafa_term_db_get_fallback_info(chafa_term_db_get_default()));
+    // Every sequence libchafa knows, as a new object of our own.
+    sequences_ = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
     GError* error = nullptr;
     if (!chafa_term_info_set_seq(sequences_, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1,
                                  kittyImage, &error))
