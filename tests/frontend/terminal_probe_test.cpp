@@ -288,3 +288,24 @@ TEST(ProbeQuery, AsksOfPicturesBeforeTheEraseAndTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// What --help tells of this terminal names the way pictures go.
+TEST(ProfileDescription, SaysHowPicturesGo) {
+    using frontend::GraphicsProtocol;
+    const std::pair<GraphicsProtocol, std::string> cases[] = {
+        {GraphicsProtocol::Symbols, "; pictures in block symbols"},
+        {GraphicsProtocol::Sixel, "; pictures in sixels"},
+        {GraphicsProtocol::Kitty, "; pictures in kitty's graphics protocol"},
+        {GraphicsProtocol::Iterm, "; pictures in iTerm2's inline images"},
+    };
+    for (const auto& [protocol, words] : cases) {
+        frontend::TerminalProfile p;
+        p.graphics = protocol;
+        EXPECT_TRUE(frontend::describeProfile(p).ends_with(words)) << words;
+        EXPECT_TRUE(frontend::describeProfile(p).starts_with("direct (24-bit colour)"));
+    }
+}
+
+}  // namespace
