@@ -34,6 +34,13 @@ constexpr Choice<ColourMode> colourTable[] = {
 };
 constexpr std::span<const Choice<ColourMode>> colourChoices{colourTable};
 
+constexpr Choice<GraphicsMode> graphicsTable[] = {
+    {"auto", GraphicsMode::Auto},   {"symbols", GraphicsMode::Symbols},
+    {"sixel", GraphicsMode::Sixel}, {"kitty", GraphicsMode::Kitty},
+    {"iterm", GraphicsMode::Iterm},
+};
+constexpr std::span<const Choice<GraphicsMode>> graphicsChoices{graphicsTable};
+
 // The EGA's 350 scan lines hold 43 rows of the 8-line font; only the VGA's 400 hold 50.
 bool showsRows(Adapter adapter, uint8_t rows) {
     const machine::AdapterTraits& t = machine::traitsOf(adapter);
@@ -143,6 +150,8 @@ std::optional<std::string> applyOption(const HostCommandLine& host, std::string_
     machine::MachineConfig& config = options.config;
     if (option == "--colour" || option == "--color")
         return choose(colourChoices, "colour mode", value, options.colour);
+    if (option == "--graphics")
+        return choose(graphicsChoices, "way of drawing pictures", value, options.graphics);
     if (option == "--printer")
         return choosePrinter(value, config.printer.target);
     if (option == "--adapter")
@@ -156,7 +165,8 @@ std::optional<std::string> applyOption(const HostCommandLine& host, std::string_
 bool takesValue(const HostCommandLine& host, std::string_view option) {
     return option == "--adapter" || option == "--colour" || option == "--color" ||
            (option == "--rows" && !host.rows.empty()) ||
-           (option == "--mouse" && !host.mice.empty()) || (option == "--printer" && host.printer);
+           (option == "--mouse" && !host.mice.empty()) || (option == "--printer" && host.printer) ||
+           (option == "--graphics" && host.graphics);
 }
 
 // A program's one argument that is not an option.
@@ -252,6 +262,10 @@ std::string usage(const HostCommandLine& host) {
     }
     u += "  --colour MODE     how the terminal gets colours (default auto: as it answers\n";
     u += indent + "when asked): " + namesOf(colourChoices) + "\n";
+    if (host.graphics) {
+        u += "  --graphics HOW    how the terminal gets pictures (default auto: as it answers\n";
+        u += indent + "when asked): " + namesOf(graphicsChoices) + "\n";
+    }
     u += "  --help            show this and end\n";
     u += "  --version         show the version and end\n";
     return u;

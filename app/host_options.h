@@ -40,6 +40,7 @@ struct HostCommandLine {
     // usage ("FILE") and what it is.
     std::string_view operand = {};
     std::string_view operandHelp = {};
+    bool graphics = false;  // whether --graphics is offered
 };
 
 // How the terminal is sent colours: as it answers when asked (auto), through its palette,
@@ -47,12 +48,18 @@ struct HostCommandLine {
 // the PC: for a terminal that answers wrongly.
 enum class ColourMode : uint8_t { Auto, Palette, Direct, Xterm256 };
 
+// How the terminal gets a graphics mode's picture: as it answers when asked (auto), as block
+// symbols in coloured cells, or in an image protocol (sixel, kitty's, iTerm2's). For programs
+// that draw graphics; also about the terminal, not the PC.
+enum class GraphicsMode : uint8_t { Auto, Symbols, Sixel, Kitty, Iterm };
+
 struct HostOptions {
     enum class Action : uint8_t { Run, ShowHelp, ShowVersion, Refuse };
     Action action = Action::Run;
     machine::MachineConfig config;  // for Run
     std::optional<std::string> operand;
     ColourMode colour = ColourMode::Auto;
+    GraphicsMode graphics = GraphicsMode::Auto;
     std::string error;  // for Refuse: what is wrong with the command line
 };
 

@@ -28,4 +28,20 @@ std::optional<frontend::TerminalProfile> chosenProfile(ColourMode mode) {
     return std::nullopt;
 }
 
+std::optional<frontend::GraphicsProtocol> chosenGraphics(GraphicsMode mode) {
+    switch (mode) {
+        case GraphicsMode::Auto:
+            return std::nullopt;
+        case GraphicsMode::Symbols:
+            return frontend::GraphicsProtocol::Symbols;
+        case GraphicsMode::Sixel:
+            return frontend::GraphicsProtocol::Sixel;
+        case GraphicsMode::Kitty:
+            return frontend::GraphicsProtocol::Kitty;
+        case GraphicsMode::Iterm:
+            return frontend::GraphicsProtocol::Iterm;
+    }
+    return std::nullopt;
+}
+
 }  // namespace app

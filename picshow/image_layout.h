@@ -25,7 +25,7 @@ constexpr uint16_t paletteTable = 0x0036;
 constexpr uint16_t paletteEntries = 256;
 
 // The messages, ended by CR LF and '$' for DOS 09h.
-constexpr uint16_t noAdapterMessage = 0x0336;  // "No graphics card available"
+constexpr uint16_t noAdapterMessage = 0x0336;     // "No graphics card available"
 constexpr uint16_t wrongAdapterMessage = 0x0353;  // "Inappropriate video card"
 
 // Working storage of the display code.
@@ -44,7 +44,7 @@ constexpr uint16_t planeLineLength = 0x0740;
 constexpr uint16_t sourceAdvance = 0x0742;
 constexpr uint16_t stateBuffer = 0x0744;  // 64 bytes for BIOS video service 1Bh
 constexpr uint16_t herculesTicks = 0x0784;
-constexpr uint16_t herculesTextRegisters = 0x0788;  // 12 bytes
+constexpr uint16_t herculesTextRegisters = 0x0788;      // 12 bytes
 constexpr uint16_t herculesGraphicsRegisters = 0x0794;  // 12 bytes
 
 // The shipped program's code ends at 0D6Dh; the stack area follows at the next 16-byte

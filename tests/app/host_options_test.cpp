@@ -203,6 +203,7 @@ TEST(HostOptions, AProgramTakesItsOperandAndOffersOnlyItsOptions) {
     host.printer = false;
     host.operand = "FILE.EXE";
     host.operandHelp = "It shows FILE.EXE.";
+    host.graphics = true;
 
     const HostOptions none = parse({}, host);
     ASSERT_EQ(none.action, Action::Run) << none.error;
@@ -211,6 +212,12 @@ TEST(HostOptions, AProgramTakesItsOperandAndOffersOnlyItsOptions) {
     ASSERT_EQ(one.action, Action::Run) << one.error;
     EXPECT_EQ(one.operand, "OTHER.EXE");
     EXPECT_EQ(one.config.adapter, Adapter::EgaColour);
+    EXPECT_EQ(parse({"--graphics=sixel"}, host).graphics, app::GraphicsMode::Sixel);
+    EXPECT_EQ(parse({"--graphics", "png"}, host).error,
+              "unknown way of drawing pictures 'png'; choose from auto, symbols, sixel, kitty, "
+              "iterm");
+    EXPECT_EQ(parse({"--graphics", "sixel"}).error, "unknown option '--graphics'")
+        << "a program without pictures does not offer it";
 
     const struct {
         std::vector<std::string_view> args;
@@ -232,6 +239,7 @@ TEST(HostOptions, AProgramTakesItsOperandAndOffersOnlyItsOptions) {
     const std::string text = app::usage(host);
     EXPECT_TRUE(text.starts_with("Usage: picshow [options] [FILE.EXE]\n")) << text;
     EXPECT_NE(text.find("It shows FILE.EXE.\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("--graphics HOW"), std::string::npos) << text;
     for (const char* absent : {"--rows", "--mouse", "--printer"})
         EXPECT_EQ(text.find(absent), std::string::npos) << absent << " in\n" << text;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/temp_directory.h"
+#include "tools/picpack/dos_executable.h"
 #include "tools/picpack/load_image.h"
 
 namespace {
@@ -63,10 +64,16 @@ class Picpack : public testing::Test {
     TempDirectory dir;
 };
 
-TEST_F(Picpack, WritesTheLoadImage) {
-    ASSERT_EQ(run("in.png --depth 4 --output PIC.IMG"), 0) << errors();
-    const std::string image = dir.read("PIC.IMG");
-    const std::vector<uint8_t> bytes(image.begin(), image.end());
+// The load image of the picture program, after the executable's header.
+std::vector<uint8_t> loadImageIn(const std::string& file) {
+    EXPECT_GT(file.size(), picpack::exeHeaderBytes);
+    EXPECT_EQ(file.substr(0, 2), "MZ");
+    return {file.begin() + picpack::exeHeaderBytes, file.end()};
+}
+
+TEST_F(Picpack, WritesThePictureProgram) {
+    ASSERT_EQ(run("in.png --depth 4 --output PIC.EXE"), 0) << errors();
+    const std::vector<uint8_t> bytes = loadImageIn(dir.read("PIC.EXE"));
     const picpack::LoadImageView view = picpack::readLoadImage(bytes);
     EXPECT_EQ(view.width, 21);
     EXPECT_EQ(view.height, 13);
@@ -183,9 +190,10 @@ TEST_F(Picpack, AnOutputThatCannotBeWrittenIsAFault) {
 
 TEST_F(Picpack, TakesTheDisplayCodeAndPadsTheData) {
     dir.write("code.bin", std::string(300, '\x90'));
-    ASSERT_EQ(run("in.png --depth 8 --output OUT.IMG --code code.bin --data-size 300"), 0)
+    ASSERT_EQ(run("in.png --depth 8 --output OUT.EXE --code code.bin --data-size 300"), 0)
         << errors();
-    const std::string image = dir.read("OUT.IMG");
+    const std::vector<uint8_t> bytes = loadImageIn(dir.read("OUT.EXE"));
+    const std::string image(bytes.begin(), bytes.end());
     // 07A0h + 300 bytes of code + 512 of stack, rounded up to 16.
     ASSERT_EQ(image.size(), 0xAD0u + 300u);
     EXPECT_EQ(image.substr(0x7A0, 300), std::string(300, '\x90'));

@@ -2,11 +2,13 @@
 // source: a header declaring the bytes and their size, and the source defining them.
 //
 //   make_picshow_image --data-size N --header FILE.h --source FILE.cpp [--name NAME]
-//                      [--code FILE] [--image FILE] [--png FILE]
+//                      [--code FILE] [--executable] [--image FILE] [--program FILE]
+//                      [--png FILE]
 //
 // The run-length data is padded to exactly N bytes; the tool fails when the picture needs more.
-// --image writes the load image's bytes as well, --png the picture as it shows (even when its data
-// does not fit, to see why).
+// --executable makes the source hold the whole DOS executable instead of the load image.
+// --image writes the load image's bytes as well, --program the executable's, --png the picture
+// as it shows (even when its data does not fit, to see why).
 
 #include <cstdlib>
 #include <iostream>
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "tools/picpack/colour_reduction.h"
+#include "tools/picpack/dos_executable.h"
 #include "tools/picpack/file_io.h"
 #include "tools/picpack/generated_source.h"
 #include "tools/picpack/pack_error.h"
@@ -24,14 +27,16 @@
 namespace {
 
 struct Options {
-    std::string header, source, name = "picshow::picshowImage", code, image, png;
+    std::string header, source, name = "picshow::picshowImage", code, image, program, png;
+    bool executable = false;
     size_t dataSize = 0;
 };
 
 [[noreturn]] void usage(const std::string& problem) {
     std::cerr << "make_picshow_image: " << problem << "\n"
               << "usage: make_picshow_image --data-size N --header FILE.h --source FILE.cpp"
-                 " [--name NAME] [--code FILE] [--image FILE] [--png FILE]\n";
+                 " [--name NAME] [--code FILE] [--executable] [--image FILE] [--program FILE]"
+                 " [--png FILE]\n";
     std::exit(2);
 }
 
@@ -39,10 +44,14 @@ Options parseOptions(int argc, char** argv) {
     Options o;
     std::string dataSize;
     const std::map<std::string, std::string*> valued = {
-        {"--data-size", &dataSize}, {"--header", &o.header}, {"--source", &o.source},
-        {"--name", &o.name},        {"--code", &o.code},     {"--image", &o.image},
-        {"--png", &o.png}};
+        {"--data-size", &dataSize}, {"--header", &o.header},  {"--source", &o.source},
+        {"--name", &o.name},        {"--code", &o.code},      {"--image", &o.image},
+        {"--png", &o.png},          {"--program", &o.program}};
     for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--executable") {
+            o.executable = true;
+            continue;
+        }
         const auto it = valued.find(argv[i]);
         if (it == valued.end())
             usage(std::string("unknown argument ") + argv[i]);
@@ -82,12 +91,18 @@ int main(int argc, char** argv) {
         if (!o.png.empty())
             picpack::writeFileWhole(o.png, picpack::writePng(picpack::shownColours(picture)));
         const picpack::Packed packed = picpack::packPicture(picture, pack);
+        const std::vector<uint8_t> program =
+            picpack::dosExecutable(packed.image, packed.placement.stackStart);
         const picpack::GeneratedSource generated = picpack::byteArraySources(
             o.name, baseName(o.header),
             "make_picshow_image from the picture it draws (tools/picpack/shipped_picture.cpp)",
-            "The picture program's load image (tools/picpack/load_image.h), placed in memory as it "
-            "is.",
-            packed.image);
+            o.executable
+                ? "The picture program as a DOS executable (tools/picpack/dos_executable.h), "
+                  "which DOS loads."
+                : "The picture program's load image (tools/picpack/load_image.h), placed "
+                  "in memory as it is.",
+            o.executable ? std::span<const uint8_t>(program)
+                         : std::span<const uint8_t>(packed.image));
         const auto bytes = [](const std::string& text) {
             return std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
         };
@@ -95,6 +110,8 @@ int main(int argc, char** argv) {
         picpack::writeFileWhole(o.source, bytes(generated.source));
         if (!o.image.empty())
             picpack::writeFileWhole(o.image, packed.image);
+        if (!o.program.empty())
+            picpack::writeFileWhole(o.program, program);
         std::cout << "make_picshow_image: the picture codes to " << packed.codedDataBytes
                   << " bytes, padded to " << packed.dataBytes << "; the load image is "
                   << packed.image.size() << " bytes\n";

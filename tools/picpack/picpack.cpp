@@ -1,4 +1,4 @@
-// picpack: packs a PNG picture into the load image of the picture program.
+// picpack: packs a PNG picture into a picture program: a DOS executable that shows it.
 //
 //   picpack PICTURE.png --depth D --output FILE [--dither LEVEL] [--raw] [--code FILE]
 //                       [--data-size N]
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/picpack/dos_executable.h"
 #include "tools/picpack/file_io.h"
 #include "tools/picpack/pack_error.h"
 #include "tools/picpack/packer.h"
@@ -23,7 +24,7 @@ constexpr const char* usageText =
     "usage: picpack PICTURE.png --depth D --output FILE [--dither LEVEL] [--raw] [--code FILE]\n"
     "               [--data-size N]\n"
     "  --depth D        colour depth: 1 (black and white), 2, 3, 4 (4, 8, 16 colours), 8 (256)\n"
-    "  --output FILE    the load image to write\n"
+    "  --output FILE    the picture program to write (a DOS executable, FILE.EXE)\n"
     "  --dither LEVEL   error diffusion from 0 (none) to 1 (full, the default)\n"
     "  --raw            store the lines as they are instead of run-length coded\n"
     "  --code FILE      the display code's bytes (default: zeros of the shipped code's length)\n"
@@ -119,12 +120,10 @@ Options parseOptions(int argc, char** argv) {
     return o;
 }
 
-// What goes into the output file. Today that is the load image itself, which the virtual PC's
-// build places in memory as it is. The DOS build wraps it here in an MZ executable once there
-// is display code to give with --code: a 512-byte header without relocations, entry at
-// 0000h:0000h of the image, SS at placement.stackStart / 16 and SP 0200h.
+// The picture program: its load image in a DOS executable, which DOS (or the virtual PC's
+// picshow FILE.EXE) loads.
 std::vector<uint8_t> outputFile(const picpack::Packed& packed) {
-    return packed.image;
+    return picpack::dosExecutable(packed.image, packed.placement.stackStart);
 }
 
 }  // namespace

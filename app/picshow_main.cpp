@@ -1,0 +1,136 @@
+// picshow on the virtual PC, shown in this terminal: the picture program runs its display code
+// on a load image in the PC's memory, its own or that of another picture program.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "app/host_options.h"
+#include "app/picture_program.h"
+#include "app/terminal_choice.h"
+#include "frontend/profile_detection.h"
+#include "frontend/terminal_host.h"
+#include "machine/core/config.h"
+#include "machine/core/machine.h"
+#include "machine/dos/dos_prompt.h"
+#include "machine/dos/program_loader.h"
+#include "picshow/display.h"
+#include "picshow_program.h"
+
+namespace {
+
+using machine::Adapter;
+
+// The cards the picture program tells apart, and a PC with none at all.
+constexpr app::Choice<Adapter> picshowAdapters[] = {
+    {"vga", Adapter::VgaColour}, {"mcga", Adapter::Mcga},         {"ega", Adapter::EgaColour},
+    {"cga", Adapter::Cga},       {"hercules", Adapter::Hercules}, {"mda", Adapter::Mda},
+    {"none", Adapter::None},
+};
+
+// A VGA PC without mouse or printer; text rows do not matter to a graphics program.
+app::HostCommandLine picshowCommandLine() {
+    app::HostCommandLine c{"picshow", "picshow 0.1", picshowAdapters, {}, {}};
+    c.rows = {};
+    c.printer = false;
+    c.graphics = true;
+    c.operand = "FILE.EXE";
+    c.operandHelp =
+        "It shows its own picture, or the one FILE.EXE carries (a picture program "
+        "made by\npicpack).";
+    return c;
+}
+
+// The program's file as DOS would read it; empty with `error` set when it cannot be read.
+std::vector<uint8_t> readProgram(const std::string& path, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        error = std::strerror(errno);
+        return {};
+    }
+    std::vector<uint8_t> bytes;
+    uint8_t block[65536];
+    size_t n = 0;
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0)
+        bytes.insert(bytes.end(), block, block + n);
+    if (std::ferror(f) != 0)
+        error = std::strerror(errno);
+    std::fclose(f);
+    return bytes;
+}
+
+// Why the host cannot run `file` as a picture program; empty when it can.
+std::string programFault(std::span<const uint8_t> file) {
+    const machine::ImageResult image = machine::loadImageOf(file);
+    if (const std::string* fault = std::get_if<std::string>(&image))
+        return *fault;
+    return app::pictureProgramFault(std::get<std::span<const uint8_t>>(image));
+}
+
+int refuseProgram(std::string_view name, const std::string& why) {
+    std::fprintf(stderr, "picshow: cannot run %.*s: %s\n", static_cast<int>(name.size()),
+                 name.data(), why.c_str());
+    return app::refusedExitCode;
+}
+
+int runInTerminal(const app::HostOptions& options, std::span<const uint8_t> program,
+                  const std::string& commandLine) {
+    frontend::TerminalHostOptions hostOptions;
+    hostOptions.programName = "picshow";
+    hostOptions.profile = app::chosenProfile(options.colour);
+    hostOptions.graphics = app::chosenGraphics(options.graphics);
+    frontend::TerminalHost host(hostOptions);
+    try {
+        machine::Machine pc(options.config, host);
+        machine::showCommandLine(pc, commandLine);
+        const machine::LoadResult loaded = machine::loadExecutable(pc, program);
+        if (const std::string* fault = std::get_if<std::string>(&loaded)) {
+            host.restore();
+            return refuseProgram(options.operand.value_or("picshow"), *fault);
+        }
+        return pc.run([] { picshow::showPicture(); });
+    } catch (const machine::InputExhausted& e) {
+        host.restore();
+        std::fprintf(stderr, "\r\npicshow: %s\n", e.what);
+    } catch (const std::exception& e) {
+        host.restore();
+        std::fprintf(stderr, "\r\npicshow: %s\n", e.what());
+    }
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const app::HostCommandLine commandLine = picshowCommandLine();
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    // Everything is read and checked before the terminal is taken, so that a refused command
+    // line or program leaves it untouched.
+    const app::HostOptions options = app::parseHostOptions(commandLine, args);
+    if (const auto code = app::answerWithoutRunning(commandLine, options, stdout, stderr)) {
+        if (options.action == app::HostOptions::Action::ShowHelp) {
+            const std::string found = frontend::describeThisTerminal();
+            if (!found.empty())
+                std::printf("\nThis terminal, asked now: %s.\n", found.c_str());
+        }
+        return *code;
+    }
+    std::vector<uint8_t> file;
+    std::span<const uint8_t> program(picshow::shippedProgram, picshow::shippedProgramSize);
+    std::string shown = "picshow";
+    if (options.operand) {
+        std::string error;
+        file = readProgram(*options.operand, error);
+        if (!error.empty())
+            return refuseProgram(*options.operand, error);
+        program = file;
+        shown += " " + *options.operand;
+    }
+    if (const std::string fault = programFault(program); !fault.empty())
+        return refuseProgram(options.operand.value_or("picshow"), fault);
+    return runInTerminal(options, program, shown);
+}

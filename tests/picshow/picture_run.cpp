@@ -1,0 +1,103 @@
+#include "tests/picshow/picture_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <variant>
+
+#include "headless/headless_host.h"
+#include "machine/core/bios_data_area.h"
+#include "machine/core/machine.h"
+#include "machine/dos/program_loader.h"
+#include "machine/video/video_adapter.h"
+#include "picshow/display.h"
+#include "picshow/image_layout.h"
+#include "tools/picpack/dos_executable.h"
+#include "tools/picpack/load_image.h"
+#include "tools/picpack/packer.h"
+
+namespace testing_support {
+
+namespace {
+
+constexpr uint32_t memoryBytes = 0x20000;
+
+std::vector<uint8_t> displayMemory(machine::Machine& m) {
+    const uint8_t* p = m.linear(memoryBase);
+    return {p, p + memoryBytes};
+}
+
+// Notes what the display shows when the program first waits for its key.
+class KeyWaitHost : public machine::HeadlessHost {
+  public:
+    explicit KeyWaitHost(PictureRun& run) : run_(run) {}
+
+    void waitForKey(machine::Machine& m) override {
+        if (!run_.waited) {
+            run_.waited = true;
+            run_.modeAtWait = m.peek8(machine::bda::videoMode);
+            machine::readGraphicsPicture(m, run_.shown);
+            run_.memoryAtWait = displayMemory(m);
+            const machine::PlanarMemory& planes = m.videoAdapter().planes();
+            if (planes.active()) {
+                for (int p = 0; p < 4; ++p)
+                    run_.planes[p].assign(planes.plane(p),
+                                          planes.plane(p) + machine::PlanarMemory::planeBytes);
+            }
+            run_.interruptsOnAtWait = m.interruptFlag();
+            script().key(10, ' ', 0x39);
+        }
+        HeadlessHost::waitForKey(m);
+    }
+
+  private:
+    PictureRun& run_;
+};
+
+std::string firstRowOf(machine::Machine& m, bool monochrome) {
+    const uint16_t segment = monochrome ? 0xB000 : 0xB800;
+    std::string row;
+    for (uint16_t x = 0; x < 80; ++x)
+        row += static_cast<char>(*m.at(segment, static_cast<uint16_t>(x * 2)));
+    return row.substr(0, row.find_last_not_of(" \0", std::string::npos, 2) + 1);
+}
+
+}  // namespace
+
+std::vector<uint8_t> loadImageOf(const picpack::IndexedPicture& picture, bool runLength) {
+    picpack::PackOptions options;
+    options.encoding = runLength ? picpack::Encoding::runLength : picpack::Encoding::raw;
+    return picpack::packPicture(picture, options).image;
+}
+
+PictureRun runPicture(const machine::MachineConfig& config, std::span<const uint8_t> loadImage,
+                      Key key) {
+    PictureRun run;
+    KeyWaitHost host(run);
+    machine::MachineConfig pc = config;
+    pc.virtualClock = true;
+    pc.startMode = machine::isMonochrome(pc.adapter) ? 7 : 3;
+    machine::Machine m(pc, host);
+    if (key == Key::AlreadyWaiting)
+        host.script().keyAt(0, ' ', 0x39);
+    const uint16_t stackStart = picpack::placementFor(picpack::shippedCodeBytes).stackStart;
+    const machine::LoadResult loaded =
+        machine::loadExecutable(m, picpack::dosExecutable(loadImage, stackStart));
+    if (const std::string* fault = std::get_if<std::string>(&loaded)) {
+        ADD_FAILURE() << "the program did not load: " << *fault;
+        return run;
+    }
+    const uint16_t image = std::get<machine::LoadedProgram>(loaded).imageSegment;
+    if (key == Key::AlreadyWaiting)
+        m.delay(1000);  // the key is in the buffer before the program starts
+    run.exitCode = m.run([] { picshow::showPicture(); });
+    run.memoryAtEnd = displayMemory(m);
+    run.modeAtEnd = m.peek8(machine::bda::videoMode);
+    run.adapterCode = m.peek16(machine::linearAddress(image, picshow::layout::adapterCode));
+    run.firstRow = firstRowOf(m, run.modeAtEnd == 7);
+    run.elapsedUs = m.clock().elapsedUs();
+    run.console = host.console();
+    return run;
+}
+
+}  // namespace testing_support
