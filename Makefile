@@ -1,10 +1,11 @@
-# make run   - install what is missing, build, run docview on the shipped document
-# make test  - install what is missing, build, run every test
+# make run     - install what is missing, build, run docview on the shipped document
+# make picshow - install what is missing, build, run picshow: its picture in this terminal
+# make test    - install what is missing, build, run every test
 PRESET ?= debug
 BUILD := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build run test sanitize bench format clean
+.PHONY: all setup build run picshow test sanitize bench format clean
 
 all: build
 
@@ -19,6 +20,9 @@ build: setup $(BUILD)/build.ninja
 
 run: build
 	cd doc && ../$(BUILD)/docview
+
+picshow: build
+	$(BUILD)/picshow
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

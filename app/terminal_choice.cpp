@@ -4,8 +4,22 @@
 #include <string_view>
 
 #include "frontend/colour_depth.h"
+#include "frontend/profile_detection.h"
 
 namespace app {
+
+namespace {
+
+// A profile the user forced skips the terminal's answers: pictures go as the environment says.
+frontend::TerminalProfile forced(frontend::ColourDepth depth, frontend::PaletteControl palette) {
+    frontend::TerminalProfile p;
+    p.depth = depth;
+    p.palette = palette;
+    p.graphics = frontend::graphicsFromEnvironment();
+    return p;
+}
+
+}  // namespace
 
 std::optional<frontend::TerminalProfile> chosenProfile(ColourMode mode) {
     const char* term = std::getenv("TERM");
@@ -14,16 +28,13 @@ std::optional<frontend::TerminalProfile> chosenProfile(ColourMode mode) {
         case ColourMode::Auto:
             return std::nullopt;
         case ColourMode::Palette:
-            return frontend::TerminalProfile{frontend::detectColourDepth(),
-                                             linuxConsole ? frontend::PaletteControl::LinuxConsole
-                                                          : frontend::PaletteControl::Osc4,
-                                             false};
+            return forced(frontend::detectColourDepth(),
+                          linuxConsole ? frontend::PaletteControl::LinuxConsole
+                                       : frontend::PaletteControl::Osc4);
         case ColourMode::Direct:
-            return frontend::TerminalProfile{frontend::ColourDepth::TrueColour,
-                                             frontend::PaletteControl::None, false, false, false};
+            return forced(frontend::ColourDepth::TrueColour, frontend::PaletteControl::None);
         case ColourMode::Xterm256:
-            return frontend::TerminalProfile{frontend::ColourDepth::Xterm256,
-                                             frontend::PaletteControl::None, false, false, false};
+            return forced(frontend::ColourDepth::Xterm256, frontend::PaletteControl::None);
     }
     return std::nullopt;
 }

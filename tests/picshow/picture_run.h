@@ -35,7 +35,7 @@ enum class Key { AfterTheWait, AlreadyWaiting };
 PictureRun runPicture(const machine::MachineConfig& config, std::span<const uint8_t> loadImage,
                       Key key = Key::AfterTheWait);
 
-// The load image of a picture; `code` bytes of display code (the virtual PC runs none of them).
+// The load image of a picture as the packer makes it, run-length coded or raw.
 std::vector<uint8_t> loadImageOf(const picpack::IndexedPicture& picture, bool runLength = true);
 
 // Offsets of the display memory copies above.
