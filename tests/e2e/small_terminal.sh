@@ -14,13 +14,14 @@ wait_for 10 pane_shows "docview needs a terminal of at least 80x25;" || fail "no
 pane_shows "this one is 80x24." || fail "the notice does not say the terminal's size"
 pid=$(pgrep -P "$(tmx display -p -t "$session" '#{pane_pid}')" -x docview) || fail "no docview"
 
-# utime + stime of a process, in clock ticks.
+# utime + stime of a process, in clock ticks (100 a second): a busy loop
+# would burn all 200 of the two seconds, a held program a tick or two.
 cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
 before=$(cpu_ticks "$pid")
 tmx send-keys -t "$session" x Escape Enter
 sleep 2
 after=$(cpu_ticks "$pid")
-((after - before <= 1)) || fail "docview used $((after - before)) ticks of CPU while held"
+((after - before <= 10)) || fail "docview used $((after - before)) ticks of CPU while held"
 [[ ! -s "$work/exit" ]] || fail "docview ended behind the notice: $(cat "$work/exit")"
 [[ $(tmx display -p -t "$session" '#{mouse_any_flag}') == 0 ]] ||
     fail "mouse reporting is on behind the notice"

@@ -34,11 +34,16 @@ expect_cells "black left of it" 150 0 0 0 10 0 24 0 5
 
 pid=$(pgrep -P "$(tmx display -p -t "$session" '#{pane_pid}')" -f show_quarters) ||
     fail "no program"
+# utime + stime of a process, in clock ticks (100 a second). A program that
+# polls without sleeping burns all 200 of the two seconds; one that waits
+# properly uses a tick or two, a few more on a loaded machine finishing its
+# last frame, so the bound sits well between the two.
 cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
+sleep 0.5
 before=$(cpu_ticks "$pid")
 sleep 2
 after=$(cpu_ticks "$pid")
-((after - before <= 1)) || fail "$((after - before)) ticks of CPU while waiting for a key"
+((after - before <= 10)) || fail "$((after - before)) ticks of CPU while waiting for a key"
 
 tmx send-keys -t "$session" x
 wait_for 10 pane_shows "text again" || fail "no text after the picture"
