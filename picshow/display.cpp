@@ -29,20 +29,8 @@ constexpr uint16_t pelMask = 0x3C6, dacWriteIndex = 0x3C8, dacData = 0x3C9;
 
 constexpr uint8_t runMark = 0xC0, runCount = 0x3F;
 
-uint16_t image(uint16_t offset) {
-    return peekWord(programSegment(), offset);
-}
-
-void setImage(uint16_t offset, uint16_t value) {
-    pokeWord(programSegment(), offset, value);
-}
-
-uint8_t imageByte(uint16_t offset) {
-    return peekByte(programSegment(), offset);
-}
-
 int16_t colourDepth() {
-    return static_cast<int16_t>(image(at::colourDepth));
+    return static_cast<int16_t>(imageWord(at::colourDepth));
 }
 
 // Depths 1 and above 4 keep a line in one plane; 2 to 4 in that many bit planes.
@@ -50,17 +38,25 @@ bool planar(int16_t depth) {
     return depth >= 2 && depth <= 4;
 }
 
-uint8_t videoMode() {
+// A BIOS or DOS service with the registers it takes, the others zero; `pointer` is an offset
+// into the program's own image, in DS:DX for DOS and in ES:DI for the BIOS. Gives back AX.
+[[gnu::noinline]] uint16_t service(uint8_t vector, uint16_t ax, uint16_t bx = 0,
+                                   uint16_t pointer = 0) {
     Registers r;
-    r.ax = 0x0F00;
-    interrupt(videoBios, r);
-    return r.al();
+    r.ax = ax;
+    r.bx = bx;
+    r.dx = r.di = pointer;
+    r.ds = r.es = programSegment();
+    interrupt(vector, r);
+    return r.ax;
+}
+
+uint8_t videoMode() {
+    return static_cast<uint8_t>(service(videoBios, 0x0F00));
 }
 
 void setVideoMode(uint8_t mode) {
-    Registers r;
-    r.ax = mode;
-    interrupt(videoBios, r);
+    service(videoBios, mode);
 }
 
 uint32_t biosTicks() {
@@ -88,8 +84,8 @@ bool videoMemoryPresent(uint16_t segment) {
 // move. One timer tick is long enough to see it.
 bool herculesPresent() {
     const uint32_t start = biosTicks();
-    setImage(at::herculesTicks, static_cast<uint16_t>(start));
-    setImage(at::herculesTicks + 2, static_cast<uint16_t>(start >> 16));
+    setImageWord(at::herculesTicks, static_cast<uint16_t>(start));
+    setImageWord(at::herculesTicks + 2, static_cast<uint16_t>(start >> 16));
     for (;;) {
         if ((portIn(crtStatus) & verticalSync) != 0)
             return true;
@@ -105,15 +101,10 @@ uint16_t herculesOrNone() {
 // The modes the BIOS's static functionality table offers, through video service 1Bh; false
 // when the BIOS has no such service.
 bool functionalityTable(uint8_t (&modes)[3]) {
-    Registers r;
-    r.ax = 0x1B00;
-    r.es = programSegment();
-    r.di = at::stateBuffer;
-    interrupt(videoBios, r);
-    if (r.al() != 0x1B)
+    if (static_cast<uint8_t>(service(videoBios, 0x1B00, 0, at::stateBuffer)) != 0x1B)
         return false;
-    const uint16_t tableOffset = image(at::stateBuffer);
-    const uint16_t tableSegment = image(at::stateBuffer + 2);
+    const uint16_t tableOffset = imageWord(at::stateBuffer);
+    const uint16_t tableSegment = imageWord(at::stateBuffer + 2);
     for (uint16_t i = 0; i < 3; ++i)
         modes[i] = peekByte(tableSegment, static_cast<uint16_t>(tableOffset + i));
     return true;
@@ -141,21 +132,47 @@ uint16_t detectAdapter() {
 
 // ---- mode set-up --------------------------------------------------------------------------
 
-// How a mode lays out its lines: consecutive lines `stride` bytes apart within a bank, and
-// `banks` banks 2000h apart taking the lines in turn.
-struct Geometry {
+// A graphics mode as the set-up makes it: the BIOS mode that sets it (or none, for the
+// Hercules card, programmed through its ports), its screen, and how its lines lie in video
+// memory: consecutive lines in `banks` banks 2000h apart, taking the lines in turn.
+struct Mode {
+    uint8_t bios;
     uint16_t width, lines, bytesPerLine, segment, banks;
 };
+constexpr uint8_t programmed = 0xFF;
+constexpr Mode cgaMode{0x06, 640, 200, 80, colourSegment, 2};
+constexpr Mode egaMode{0x10, 640, 350, 80, graphicsSegment, 1};
+constexpr Mode vgaPlanarMode{0x12, 640, 480, 80, graphicsSegment, 1};
+constexpr Mode vgaColourMode{0x13, 320, 200, 320, graphicsSegment, 1};
+constexpr Mode herculesMode{programmed, 720, 348, 90, monoSegment, 4};
 
-void recordScreen(const Geometry& g) {
-    setImage(at::screenWidth, g.width);
-    setImage(at::screenHeight, g.lines);
-    setImage(at::screenBytesPerLine, g.bytesPerLine);
-    setImage(at::videoSegment, g.segment);
-    for (uint16_t y = 0; y < g.lines; ++y) {
+// The mode for this adapter and depth, or none when the adapter cannot show the picture.
+const Mode* modeFor(uint16_t adapter, int16_t depth) {
+    if (depth < 1)
+        return nullptr;
+    switch (adapter) {
+        case cga:
+            return depth == 1 ? &cgaMode : nullptr;
+        case ega:
+            return depth <= 4 ? &egaMode : nullptr;
+        case vga:
+            return depth <= 4 ? &vgaPlanarMode : &vgaColourMode;
+        case hercules:
+            return depth == 1 ? &herculesMode : nullptr;
+        default:
+            return nullptr;
+    }
+}
+
+void recordScreen(const Mode& m) {
+    setImageWord(at::screenWidth, m.width);
+    setImageWord(at::screenHeight, m.lines);
+    setImageWord(at::screenBytesPerLine, m.bytesPerLine);
+    setImageWord(at::videoSegment, m.segment);
+    for (uint16_t y = 0; y < m.lines; ++y) {
         const uint16_t offset =
-            static_cast<uint16_t>((y / g.banks) * g.bytesPerLine + (y % g.banks) * 0x2000);
-        setImage(static_cast<uint16_t>(at::lineAddressTable + 2 * y), offset);
+            static_cast<uint16_t>((y / m.banks) * m.bytesPerLine + (y % m.banks) * 0x2000);
+        setImageWord(static_cast<uint16_t>(at::lineAddressTable + 2 * y), offset);
     }
 }
 
@@ -176,10 +193,7 @@ void loadEgaPalette() {
         const uint8_t value = static_cast<uint8_t>(egaBits(imageByte(entry), 0x20, 0x04) |
                                                    egaBits(imageByte(entry + 1), 0x10, 0x02) |
                                                    egaBits(imageByte(entry + 2), 0x08, 0x01));
-        Registers r;
-        r.ax = 0x1000;
-        r.bx = static_cast<uint16_t>(value << 8 | i);
-        interrupt(videoBios, r);
+        service(videoBios, 0x1000, static_cast<uint16_t>(value << 8 | i));
     }
 }
 
@@ -194,16 +208,6 @@ void loadVgaPalette() {
     }
 }
 
-// The table first, then the mode, then the palette.
-void setBiosMode(const Geometry& g, uint8_t mode, int16_t depth) {
-    recordScreen(g);
-    setVideoMode(mode);
-    if (mode == 0x13)
-        loadVgaPalette();
-    else if (depth != 1 && (mode == 0x10 || mode == 0x12))
-        loadEgaPalette();
-}
-
 void fillVideoMemory(uint16_t words, uint16_t value) {
     for (uint16_t i = 0; i < words; ++i)
         pokeWord(monoSegment, static_cast<uint16_t>(i * 2), value);
@@ -216,51 +220,45 @@ void waitForRetrace() {
     }
 }
 
-// The Hercules card has no BIOS mode: its 6845 is programmed through the ports.
-void programHercules(uint8_t config, uint8_t modeOff, uint16_t registers, uint16_t fillWords,
-                     uint16_t fillValue, uint8_t modeOn) {
-    portOut(configSwitch, config);
-    portOut(modeControl, modeOff);
+// The Hercules card has no BIOS mode: its 6845 is programmed through the ports, its memory
+// cleared and the display switched on at a vertical retrace.
+struct HerculesSetting {
+    uint8_t config, modeOff;
+    uint16_t registers, fillWords, fillValue;
+    uint8_t modeOn;
+};
+constexpr HerculesSetting herculesGraphics{0x01,   0x02,   at::herculesGraphicsRegisters,
+                                           0x4000, 0x0000, 0x0A};
+constexpr HerculesSetting herculesText{0x00, 0x20, at::herculesTextRegisters, 0x2000, 0x0720, 0x28};
+
+void programHercules(const HerculesSetting& h) {
+    portOut(configSwitch, h.config);
+    portOut(modeControl, h.modeOff);
     disableInterrupts();
     for (uint8_t i = 0; i < 12; ++i) {
         portOut(crtcIndex, i);
-        portOut(crtcData, imageByte(static_cast<uint16_t>(registers + i)));
+        portOut(crtcData, imageByte(static_cast<uint16_t>(h.registers + i)));
     }
-    fillVideoMemory(fillWords, fillValue);
+    fillVideoMemory(h.fillWords, h.fillValue);
     waitForRetrace();
-    portOut(modeControl, modeOn);
+    portOut(modeControl, h.modeOn);
     enableInterrupts();
 }
 
-bool setUpMode(uint16_t adapter, int16_t depth) {
-    switch (adapter) {
-        case cga:
-            if (depth != 1)
-                return false;
-            setBiosMode({640, 200, 80, colourSegment, 2}, 0x06, depth);
-            return true;
-        case ega:
-            if (depth < 1 || depth > 4)
-                return false;
-            setBiosMode({640, 350, 80, graphicsSegment, 1}, 0x10, depth);
-            return true;
-        case vga:
-            if (depth < 1)
-                return false;
-            if (depth <= 4)
-                setBiosMode({640, 480, 80, graphicsSegment, 1}, 0x12, depth);
-            else
-                setBiosMode({320, 200, 320, graphicsSegment, 1}, 0x13, depth);
-            return true;
-        case hercules:
-            if (depth != 1)
-                return false;
-            programHercules(0x01, 0x02, at::herculesGraphicsRegisters, 0x4000, 0x0000, 0x0A);
-            recordScreen({720, 348, 90, monoSegment, 4});
-            return true;
-        default:
-            return false;
+// For the BIOS's modes the line table first, then the mode, then the palette; a depth-1
+// picture keeps the BIOS's palette.
+void setUpMode(const Mode& m, int16_t depth) {
+    if (m.bios == programmed) {
+        programHercules(herculesGraphics);
+        recordScreen(m);
+        return;
     }
+    recordScreen(m);
+    setVideoMode(m.bios);
+    if (m.bios == vgaColourMode.bios)
+        loadVgaPalette();
+    else if (depth != 1)  // modes 10h and 12h: the CGA's takes depth 1 only
+        loadEgaPalette();
 }
 
 // ---- drawing ------------------------------------------------------------------------------
@@ -269,10 +267,10 @@ bool setUpMode(uint16_t adapter, int16_t depth) {
 // length are decoded and not written, and what a run has left at the line's end is dropped.
 // Gives how many data bytes it took.
 uint16_t decodePlaneLine(uint16_t source, uint16_t destination) {
-    const uint16_t sourceSegment = image(at::sourceSegment);
-    const uint16_t videoSegment = image(at::videoSegment);
-    const uint16_t length = image(at::planeLineLength);
-    const uint16_t copy = image(at::copyLength);
+    const uint16_t sourceSegment = imageWord(at::sourceSegment);
+    const uint16_t videoSegment = imageWord(at::videoSegment);
+    const uint16_t length = imageWord(at::planeLineLength);
+    const uint16_t copy = imageWord(at::copyLength);
     uint16_t taken = 0, position = 0;
     while (position < length) {
         uint8_t value = peekByte(sourceSegment, static_cast<uint16_t>(source + taken++));
@@ -290,9 +288,9 @@ uint16_t decodePlaneLine(uint16_t source, uint16_t destination) {
 }
 
 void copyPlaneLine(uint16_t source, uint16_t destination) {
-    const uint16_t sourceSegment = image(at::sourceSegment);
-    const uint16_t videoSegment = image(at::videoSegment);
-    const uint16_t copy = image(at::copyLength);
+    const uint16_t sourceSegment = imageWord(at::sourceSegment);
+    const uint16_t videoSegment = imageWord(at::videoSegment);
+    const uint16_t copy = imageWord(at::copyLength);
     for (uint16_t i = 0; i < copy; ++i)
         pokeByte(videoSegment, static_cast<uint16_t>(destination + i),
                  peekByte(sourceSegment, static_cast<uint16_t>(source + i)));
@@ -303,7 +301,7 @@ uint16_t planeLine(uint16_t source, uint16_t destination, bool runLength) {
     if (runLength)
         return decodePlaneLine(source, destination);
     copyPlaneLine(source, destination);
-    return image(at::planeLineLength);
+    return imageWord(at::planeLineLength);
 }
 
 void selectPlanes(uint8_t planes) {
@@ -312,24 +310,24 @@ void selectPlanes(uint8_t planes) {
 }
 
 void drawPicture(int16_t depth) {
-    const bool runLength = image(at::dataEncoding) == at::runLengthEncoded;
+    const bool runLength = imageWord(at::dataEncoding) == at::runLengthEncoded;
     const uint16_t planeLength = planar(depth)
-                                     ? static_cast<uint16_t>((image(at::pictureWidth) + 7) / 8)
-                                     : image(at::bytesPerLine);
-    const uint16_t screenBytes = image(at::screenBytesPerLine);
-    setImage(at::planeLineLength, planeLength);
-    setImage(at::copyLength, planeLength < screenBytes ? planeLength : screenBytes);
-    setImage(at::sourceAdvance,
-             planar(depth) ? static_cast<uint16_t>(depth * planeLength) : image(at::bytesPerLine));
-    setImage(at::sourceOffset, image(at::dataOffset));
-    setImage(at::sourceSegment, programSegment());
+                                     ? static_cast<uint16_t>((imageWord(at::pictureWidth) + 7) / 8)
+                                     : imageWord(at::bytesPerLine);
+    const uint16_t screenBytes = imageWord(at::screenBytesPerLine);
+    setImageWord(at::planeLineLength, planeLength);
+    setImageWord(at::copyLength, planeLength < screenBytes ? planeLength : screenBytes);
+    setImageWord(at::sourceAdvance, planar(depth) ? static_cast<uint16_t>(depth * planeLength)
+                                                  : imageWord(at::bytesPerLine));
+    setImageWord(at::sourceOffset, imageWord(at::dataOffset));
+    setImageWord(at::sourceSegment, programSegment());
 
-    const uint16_t lines = image(at::screenHeight);
-    const uint16_t height = image(at::pictureHeight);
+    const uint16_t lines = imageWord(at::screenHeight);
+    const uint16_t height = imageWord(at::pictureHeight);
     for (uint16_t y = 0; y < lines && y < height; ++y) {
-        setImage(at::currentLine, y);
-        const uint16_t destination = image(static_cast<uint16_t>(at::lineAddressTable + 2 * y));
-        const uint16_t source = image(at::sourceOffset);
+        setImageWord(at::currentLine, y);
+        const uint16_t destination = imageWord(static_cast<uint16_t>(at::lineAddressTable + 2 * y));
+        const uint16_t source = imageWord(at::sourceOffset);
         uint16_t taken = 0;
         if (!planar(depth)) {
             taken = planeLine(source, destination, runLength);
@@ -343,24 +341,23 @@ void drawPicture(int16_t depth) {
             selectPlanes(0x0F);
         }
         // Folded into the segment before it moves on, so the data may pass 64 KB.
-        const uint16_t segment = static_cast<uint16_t>(image(at::sourceSegment) + source / 16);
-        setImage(at::sourceSegment, segment);
-        setImage(
-            at::sourceOffset,
-            static_cast<uint16_t>(source % 16 + (runLength ? taken : image(at::sourceAdvance))));
+        const uint16_t segment = static_cast<uint16_t>(imageWord(at::sourceSegment) + source / 16);
+        setImageWord(at::sourceSegment, segment);
+        setImageWord(at::sourceOffset,
+                     static_cast<uint16_t>(source % 16 +
+                                           (runLength ? taken : imageWord(at::sourceAdvance))));
     }
 }
 
 // ---- the end ------------------------------------------------------------------------------
 
 void waitForKey() {
-    Registers r;
-    interrupt(keyboardBios, r);
+    service(keyboardBios, 0);
 }
 
 void restoreTextMode(uint16_t adapter) {
     if (adapter == hercules) {
-        programHercules(0x00, 0x20, at::herculesTextRegisters, 0x2000, 0x0720, 0x28);
+        programHercules(herculesText);
         setVideoMode(0x07);
         return;
     }
@@ -368,34 +365,30 @@ void restoreTextMode(uint16_t adapter) {
 }
 
 void writeMessage(uint16_t offset) {
-    Registers r;
-    r.ax = 0x0900;
-    r.ds = programSegment();
-    r.dx = offset;
-    interrupt(dos, r);
+    service(dos, 0x0900, 0, offset);
 }
 
 void exitWith(uint8_t code) {
-    Registers r;
-    r.ax = static_cast<uint16_t>(0x4C00 | code);
-    interrupt(dos, r);
+    service(dos, static_cast<uint16_t>(0x4C00 | code));
 }
 
 }  // namespace
 
 void showPicture() {
-    setImage(at::dataOffset, at::dataOffsetFor(at::shippedCodeEnd));
+    setImageWord(at::dataOffset, at::dataOffsetFor(codeEnd()));
     const uint16_t adapter = detectAdapter();
-    setImage(at::adapterCode, adapter);
+    setImageWord(at::adapterCode, adapter);
     if (adapter == noAdapter) {
         writeMessage(at::noAdapterMessage);
         return exitWith(1);
     }
     const int16_t depth = colourDepth();
-    if (!setUpMode(adapter, depth)) {
+    const Mode* mode = modeFor(adapter, depth);
+    if (mode == nullptr) {
         writeMessage(at::wrongAdapterMessage);
         return exitWith(2);
     }
+    setUpMode(*mode, depth);
     drawPicture(depth);
     waitForKey();
     restoreTextMode(adapter);

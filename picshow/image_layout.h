@@ -1,5 +1,5 @@
 #pragma once
-#include <cstdint>
+#include <stdint.h>
 
 // The load image of a picture program: everything the display code reads and keeps, at fixed
 // offsets from the image's start, which one segment value addresses at run time. The packer

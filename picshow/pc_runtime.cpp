@@ -1,4 +1,5 @@
 // The picture program's PC on the virtual machine: each operation through the run-time.
+#include "picshow/image_layout.h"
 #include "picshow/pc.h"
 #include "runtime/system.h"
 
@@ -76,6 +77,23 @@ uint16_t programSegment() {
         askedOn = rt::pcIdentity();
     }
     return segment;
+}
+
+uint16_t imageWord(uint16_t offset) {
+    return peekWord(programSegment(), offset);
+}
+
+void setImageWord(uint16_t offset, uint16_t value) {
+    pokeWord(programSegment(), offset, value);
+}
+
+uint8_t imageByte(uint16_t offset) {
+    return peekByte(programSegment(), offset);
+}
+
+// The virtual PC runs the display code natively; the image keeps the room of the shipped code.
+uint16_t codeEnd() {
+    return layout::shippedCodeEnd;
 }
 
 }  // namespace picshow

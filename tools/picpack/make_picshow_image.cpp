@@ -1,7 +1,7 @@
 // make_picshow_image: draws the picture program's picture and writes its load image as C++
 // source: a header declaring the bytes and their size, and the source defining them.
 //
-//   make_picshow_image --data-size N --header FILE.h --source FILE.cpp [--name NAME]
+//   make_picshow_image --data-size N [--header FILE.h --source FILE.cpp] [--name NAME]
 //                      [--code FILE] [--executable] [--image FILE] [--program FILE]
 //                      [--png FILE]
 //
@@ -34,7 +34,7 @@ struct Options {
 
 [[noreturn]] void usage(const std::string& problem) {
     std::cerr << "make_picshow_image: " << problem << "\n"
-              << "usage: make_picshow_image --data-size N --header FILE.h --source FILE.cpp"
+              << "usage: make_picshow_image --data-size N [--header FILE.h --source FILE.cpp]"
                  " [--name NAME] [--code FILE] [--executable] [--image FILE] [--program FILE]"
                  " [--png FILE]\n";
     std::exit(2);
@@ -59,8 +59,12 @@ Options parseOptions(int argc, char** argv) {
             usage(std::string(argv[i]) + " needs a value");
         *it->second = argv[++i];
     }
-    if (dataSize.empty() || o.header.empty() || o.source.empty())
-        usage("--data-size, --header and --source are needed");
+    if (dataSize.empty())
+        usage("--data-size is needed");
+    if (o.header.empty() != o.source.empty())
+        usage("--header and --source go together");
+    if (o.header.empty() && o.image.empty() && o.program.empty())
+        usage("nothing to write: give --header and --source, --image or --program");
     try {
         size_t used = 0;
         o.dataSize = std::stoul(dataSize, &used);
@@ -106,8 +110,10 @@ int main(int argc, char** argv) {
         const auto bytes = [](const std::string& text) {
             return std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
         };
-        picpack::writeFileWhole(o.header, bytes(generated.header));
-        picpack::writeFileWhole(o.source, bytes(generated.source));
+        if (!o.header.empty()) {
+            picpack::writeFileWhole(o.header, bytes(generated.header));
+            picpack::writeFileWhole(o.source, bytes(generated.source));
+        }
         if (!o.image.empty())
             picpack::writeFileWhole(o.image, packed.image);
         if (!o.program.empty())

@@ -1,0 +1,80 @@
+// The picture program's first instructions and its door to the BIOS and DOS, in 16-bit code.
+// The compiled display code assumes one segment for code, data and stack, as a flat model
+// does, so the start-up points DS, ES and SS at the program's own segment (CS) and keeps the
+// stack where DOS put it: DOS sets SS:SP to the stack area's top, which from CS is the
+// offset `stackTop`.
+
+    .code16
+    .section .text.start, "ax"
+    .globl start
+start:
+    movw %cs, %ax
+    movw %ax, %ds
+    movw %ax, %es
+    cli
+    movw %ax, %ss
+    movl $stackTop, %esp
+    sti
+    cld
+    calll _ZN7picshow11showPictureEv
+    // The display code ends through DOS; should it come back, end all the same.
+    movw $0x4C00, %ax
+    int $0x21
+
+// void dosInterrupt(uint8_t vector /* AL */, Registers& record /* DX */), called from the
+// compiled code: 32-bit return address, arguments in registers, EBX, ESI, EDI and EBP kept.
+// The record's words: AX BX CX DX SI DI BP DS ES FLAGS.
+    .globl dosInterrupt
+dosInterrupt:
+    pushl %ebx
+    pushl %esi
+    pushl %edi
+    pushl %ebp
+    // INT takes its vector from the instruction itself; the jump flushes the prefetch queue
+    // so that the new byte is the one executed.
+    movb %al, call + 1
+    jmp load
+load:
+    pushw %dx
+    movw %dx, %si
+    movw 0(%si), %ax
+    movw 2(%si), %bx
+    movw 4(%si), %cx
+    movw 6(%si), %dx
+    movw 10(%si), %di
+    movw 12(%si), %bp
+    movw 16(%si), %es
+    pushw 14(%si)
+    movw 8(%si), %si
+    popw %ds
+call:
+    int $0
+    pushfw
+    pushw %si
+    pushw %ds
+    pushw %bp
+    movw %sp, %bp
+    movw 8(%bp), %si
+    pushw %ss
+    popw %ds
+    movw %ax, 0(%si)
+    movw %bx, 2(%si)
+    movw %cx, 4(%si)
+    movw %dx, 6(%si)
+    movw %di, 10(%si)
+    movw %es, 16(%si)
+    popw 12(%si)
+    popw 14(%si)
+    popw 8(%si)
+    popw 18(%si)
+    popw %dx
+    pushw %ss
+    popw %es
+    popl %ebp
+    popl %edi
+    popl %esi
+    popl %ebx
+    retl
+
+    // The program's stack holds no code.
+    .section .note.GNU-stack, "", @progbits
