@@ -37,8 +37,8 @@ uint16_t imageWord(uint16_t offset);
 void setImageWord(uint16_t offset, uint16_t value);
 uint8_t imageByte(uint16_t offset);
 
-// The offset in the load image just past the display code; its stack and the picture data
-// follow it.
+// The offset in the load image just past the display code, or the paragraph boundary after it
+// (which puts the data in the same place); its stack and the picture data follow it.
 uint16_t codeEnd();
 
 }  // namespace picshow

@@ -91,9 +91,15 @@ uint8_t imageByte(uint16_t offset) {
     return peekByte(programSegment(), offset);
 }
 
-// The virtual PC runs the display code natively; the image keeps the room of the shipped code.
+// The virtual PC runs the display code natively, so the image's code room holds whatever the
+// packer put there; the stack the layout puts after it, at the code's next paragraph, tells
+// where it ends, as near as the data's place needs. A program started without its stack
+// in its image keeps the shipped room.
 uint16_t codeEnd() {
-    return layout::shippedCodeEnd;
+    const uint16_t stack = rt::startStackSegment(), image = programSegment();
+    if (stack <= image || stack - image > 0x0FFF)
+        return layout::shippedCodeEnd;
+    return static_cast<uint16_t>((stack - image) * 16);
 }
 
 }  // namespace picshow

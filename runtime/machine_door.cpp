@@ -75,6 +75,10 @@ uint64_t pcIdentity() {
     return machine::Machine::current().serial();
 }
 
+uint16_t startStackSegment() {
+    return machine::Machine::current().programStackSegment();
+}
+
 void halt(uint8_t exitCode) {
     restoreRuntimeHandlers();
     Registers r;

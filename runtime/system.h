@@ -39,6 +39,9 @@ uint32_t memoryLimit();
 // that state kept for a PC is not taken for another's. Always the same on real DOS.
 uint64_t pcIdentity();
 
+// The segment DOS set SS to when it started the program: where an .EXE's header put its stack.
+uint16_t startStackSegment();
+
 // Ends the program with an exit code (DOS function 4Ch). Never returns.
 [[noreturn]] void halt(uint8_t exitCode);
 

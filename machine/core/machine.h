@@ -135,6 +135,9 @@ class Machine {
     // The running program's segment prefix, as DOS keeps it (function 62h reports it).
     uint16_t programPrefix() const { return programPrefix_; }
     void setProgramPrefix(uint16_t segment) { programPrefix_ = segment; }
+    // The stack segment DOS gave the running program when it started it (SS at the entry).
+    uint16_t programStackSegment() const { return programStackSegment_; }
+    void setProgramStackSegment(uint16_t segment) { programStackSegment_ = segment; }
 
     // Keeps a device alive as long as the machine.
     template <class T>
@@ -185,6 +188,7 @@ class Machine {
     uint64_t waits_ = 0;
     bool interruptsEnabled_ = true;
     uint16_t programPrefix_ = 0;
+    uint16_t programStackSegment_ = 0;
     bool inSync_ = false;
 };
 

@@ -130,6 +130,7 @@ LoadResult loadExecutable(Machine& m, std::span<const uint8_t> file) {
     loaded.ip = h.ip;
     loaded.ss = static_cast<uint16_t>(image + h.ss);
     loaded.sp = h.sp;
+    m.setProgramStackSegment(loaded.ss);
     return loaded;
 }
 

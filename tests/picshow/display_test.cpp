@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -308,6 +309,22 @@ TEST(PictureDisplay, TheDataOffsetIsSetAtStartUp) {
     const PictureRun run = runPicture(pcWith(Adapter::VgaColour), image);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.memoryAtWait[at(0xA000, 12345)], picture.pixels[12345]);
+}
+
+// Longer or shorter display code (a DOS build's) moves the stack and the data; the virtual
+// PC's display code finds the data behind the stack all the same.
+TEST(PictureDisplay, FindsTheDataWhereverTheCodeEnds) {
+    const IndexedPicture picture = pattern(320, 200, 8);
+    for (const size_t codeBytes : {size_t{1}, size_t{1489}, size_t{2446}, size_t{20000}}) {
+        SCOPED_TRACE(codeBytes);
+        const std::vector<uint8_t> image = loadImageOf(picture, true, codeBytes);
+        const PictureRun run =
+            runPicture(pcWith(Adapter::VgaColour), image, Key::AfterTheWait, codeBytes);
+        EXPECT_EQ(run.exitCode, 0);
+        ASSERT_EQ(run.memoryAtWait.size(), 0x20000u);
+        EXPECT_TRUE(std::equal(picture.pixels.begin(), picture.pixels.end(),
+                               run.memoryAtWait.begin() + at(0xA000, 0)));
+    }
 }
 
 }  // namespace

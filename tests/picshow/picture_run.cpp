@@ -64,14 +64,16 @@ std::string firstRowOf(machine::Machine& m, bool monochrome) {
 
 }  // namespace
 
-std::vector<uint8_t> loadImageOf(const picpack::IndexedPicture& picture, bool runLength) {
+std::vector<uint8_t> loadImageOf(const picpack::IndexedPicture& picture, bool runLength,
+                                 size_t codeBytes) {
     picpack::PackOptions options;
+    options.code.assign(codeBytes, 0x90);
     options.encoding = runLength ? picpack::Encoding::runLength : picpack::Encoding::raw;
     return picpack::packPicture(picture, options).image;
 }
 
 PictureRun runPicture(const machine::MachineConfig& config, std::span<const uint8_t> loadImage,
-                      Key key) {
+                      Key key, size_t codeBytes) {
     PictureRun run;
     KeyWaitHost host(run);
     machine::MachineConfig pc = config;
@@ -80,7 +82,7 @@ PictureRun runPicture(const machine::MachineConfig& config, std::span<const uint
     machine::Machine m(pc, host);
     if (key == Key::AlreadyWaiting)
         host.script().keyAt(0, ' ', 0x39);
-    const uint16_t stackStart = picpack::placementFor(picpack::shippedCodeBytes).stackStart;
+    const uint16_t stackStart = picpack::placementFor(codeBytes).stackStart;
     const machine::LoadResult loaded =
         machine::loadExecutable(m, picpack::dosExecutable(loadImage, stackStart));
     if (const std::string* fault = std::get_if<std::string>(&loaded)) {

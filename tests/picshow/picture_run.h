@@ -7,6 +7,7 @@
 #include "machine/core/config.h"
 #include "machine/video/graphics_page.h"
 #include "tools/picpack/indexed_picture.h"
+#include "tools/picpack/load_image.h"
 
 namespace testing_support {
 
@@ -31,12 +32,15 @@ struct PictureRun {
 enum class Key { AfterTheWait, AlreadyWaiting };
 
 // Runs the picture program on a headless PC with this configuration, its load image loaded by
-// DOS's loader from a DOS executable around `loadImage`.
+// DOS's loader from a DOS executable around `loadImage`, whose display code is `codeBytes`
+// long.
 PictureRun runPicture(const machine::MachineConfig& config, std::span<const uint8_t> loadImage,
-                      Key key = Key::AfterTheWait);
+                      Key key = Key::AfterTheWait, size_t codeBytes = picpack::shippedCodeBytes);
 
-// The load image of a picture as the packer makes it, run-length coded or raw.
-std::vector<uint8_t> loadImageOf(const picpack::IndexedPicture& picture, bool runLength = true);
+// The load image of a picture as the packer makes it, run-length coded or raw, with display
+// code of `codeBytes` bytes.
+std::vector<uint8_t> loadImageOf(const picpack::IndexedPicture& picture, bool runLength = true,
+                                 size_t codeBytes = picpack::shippedCodeBytes);
 
 // Offsets of the display memory copies above.
 constexpr uint32_t memoryBase = 0xA0000;
