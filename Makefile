@@ -1,11 +1,12 @@
 # make run     - install what is missing, build, run docview on the shipped document
 # make picshow - install what is missing, build, run picshow: its picture in this terminal
+# make dos     - install what is missing, build PICSHOW.EXE, picshow as a real DOS program
 # make test    - install what is missing, build, run every test
 PRESET ?= debug
 BUILD := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build run picshow test sanitize bench format clean
+.PHONY: all setup build run picshow dos test sanitize bench format clean
 
 all: build
 
@@ -23,6 +24,10 @@ run: build
 
 picshow: build
 	$(BUILD)/picshow
+
+dos: setup $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target picshow_dos
+	@echo "dos: $(BUILD)/dos/PICSHOW.EXE, its display code $$(stat -c %s $(BUILD)/dos/display_code.bin) bytes"
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -32,33 +32,33 @@ void enableInterrupts() {
 
 uint8_t peekByte(uint16_t segment, uint16_t offset) {
     uint8_t value;
-    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%k2), %0"
+    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%w2), %0"
                  : "=q"(value)
-                 : "r"(segment), "r"(uint32_t{offset})
+                 : "r"(segment), "b"(offset)
                  : "memory");
     return value;
 }
 
 void pokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
-    asm volatile("movw %w0, %%fs\n\tmovb %2, %%fs:(%k1)"
+    asm volatile("movw %w0, %%fs\n\tmovb %2, %%fs:(%w1)"
                  :
-                 : "r"(segment), "r"(uint32_t{offset}), "q"(value)
+                 : "r"(segment), "b"(offset), "q"(value)
                  : "memory");
 }
 
 uint16_t peekWord(uint16_t segment, uint16_t offset) {
     uint16_t value;
-    asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%k2), %0"
+    asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%w2), %0"
                  : "=r"(value)
-                 : "r"(segment), "r"(uint32_t{offset})
+                 : "r"(segment), "b"(offset)
                  : "memory");
     return value;
 }
 
 void pokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
-    asm volatile("movw %w0, %%fs\n\tmovw %2, %%fs:(%k1)"
+    asm volatile("movw %w0, %%fs\n\tmovw %2, %%fs:(%w1)"
                  :
-                 : "r"(segment), "r"(uint32_t{offset}), "r"(value)
+                 : "r"(segment), "b"(offset), "r"(value)
                  : "memory");
 }
 
