@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# PICSHOW.EXE, the real DOS program, in DOSBox. On a VGA (machine=vgaonly) a key waiting ends
+# it with exit code 0 in text mode 3, nothing written; its screen, captured while it waits,
+# shows its picture through its palette. On an EGA, a CGA and a Hercules card its depth-8
+# picture cannot show: "Inappropriate video card", exit code 2, the video mode as it was. A
+# depth-1 picture program made with picpack and the same display code shows on the Hercules
+# card, the EGA and the VGA and puts the text mode back (on the Hercules card: the card
+# programmed for text and BIOS mode 07h); on DOSBox's CGA machine it ends.
+# usage: picshow_dosbox.sh PICSHOW.EXE|absent HELPERS_FOLDER CAPTURE_COMPARE PICPACK
+#                          DISPLAY_CODE.bin PICTURE.png
+set -euo pipefail
+
+if [[ $1 == absent ]]; then
+    echo "SKIP: this build has no target picshow_dos, so there is no PICSHOW.EXE to run"
+    exit 77
+fi
+dos_helpers=$(realpath "$2")
+source "$(dirname "$0")/dosbox.sh"
+dos_require_tools
+[[ -f $1 ]] || fail "no $1, though the build has its target picshow_dos"
+picshow=$(realpath "$1")
+compare=$(realpath "$3")
+picpack=$(realpath "$4")
+display_code=$(realpath "$5")
+picture=$(realpath "$6")
+
+dos_run vgaonly "$picshow" ""
+expect_run "VGA, a key waiting" 0 3 3
+expect_output "VGA, a key waiting" ""
+
+dos_capture_run "$picshow" "$compare"
+expect_run "VGA, the capture run" 0 3 3
+expect_output "VGA, the capture run" ""
+echo "capture: $dos_compare_said"
+
+# No key waits: the program must end without one.
+while read -r machine mode; do
+    dos_run "$machine" "$picshow" -
+    expect_run "$machine" 2 "$mode" "$mode"
+    expect_output "$machine" 'Inappropriate video card\r\n'
+done <<'EOF_CARDS'
+ega 3
+cga 3
+hercules 7
+EOF_CARDS
+
+# check_depth1 MACHINE EXIT MODE: the depth-1 program with a key waiting ends with EXIT and
+# MODE before and after it.
+check_depth1() {
+    dos_run "$1" "$depth1" ""
+    expect_run "$1, depth 1" "$2" "$3" "$3"
+    expect_output "$1, depth 1" ""
+}
+depth1=$dos_scratch/DEPTH1.EXE
+"$picpack" "$picture" --depth 1 --code "$display_code" --output "$depth1" \
+    2>"$dos_scratch/picpack.log" || fail "picpack: $(cat "$dos_scratch/picpack.log")"
+# The Hercules card: graphics programmed through its ports, then its text registers and BIOS
+# mode 07h on the way back.
+check_depth1 hercules 0 7
+check_depth1 ega 0 3
+check_depth1 vgaonly 0 3
+# DOSBox's CGA machine has RAM at B000h, where a real CGA has none, and nothing drives 3BAh (it
+# reads FFh). So the program finds a monochrome adapter's memory and looks for a Hercules card's
+# retrace: it must see none and end, with "No graphics card available" (exit code 1) where the
+# memory is taken for a monochrome adapter's, or in mode 06h and back (0) where it is not.
+dos_run cga "$depth1" ""
+expect_run "cga, depth 1" "$dos_exit" 3 3
+case $dos_exit in
+    0) expect_output "cga, depth 1" "" ;;
+    1) expect_output "cga, depth 1" 'No graphics card available\r\n' ;;
+    *) fail "cga, depth 1: exit code $dos_exit, not 0 or 1" ;;
+esac
+
+echo "PASS"
