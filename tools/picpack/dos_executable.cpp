@@ -1,5 +1,6 @@
 #include "tools/picpack/dos_executable.h"
 
+#include <algorithm>
 #include <string>
 
 #include "tools/picpack/pack_error.h"
@@ -31,7 +32,7 @@ std::vector<uint8_t> dosExecutable(std::span<const uint8_t> loadImage, uint16_t 
                         " bytes is too large for a DOS executable");
     if (stackStart % 16 != 0)
         throw PackError("the stack must start at a paragraph's boundary");
-    std::vector<uint8_t> file(exeHeaderBytes, 0);
+    std::vector<uint8_t> file(size, 0);
     file[signature] = 'M';
     file[signature + 1] = 'Z';
     putWord(file, lastPageBytes, static_cast<uint16_t>(size % pageBytes));
@@ -45,7 +46,7 @@ std::vector<uint8_t> dosExecutable(std::span<const uint8_t> loadImage, uint16_t 
     putWord(file, instructionPointer, 0);
     putWord(file, codeSegment, 0);
     putWord(file, relocationTable, 0x1C);  // where a table would start: right after the fields
-    file.insert(file.end(), loadImage.begin(), loadImage.end());
+    std::copy(loadImage.begin(), loadImage.end(), file.begin() + exeHeaderBytes);
     return file;
 }
 
