@@ -171,21 +171,21 @@ std::optional<uint8_t> component(std::string_view digits) {
 }
 
 // A colour as OSC 4 gives it: rgb:R/G/B or #RRGGBB.
-std::optional<Rgb> parseColour(std::string_view spec) {
+std::optional<Rgb> parseColour(std::string_view text) {
     std::optional<uint8_t> r, g, b;
-    if (spec.starts_with("rgb:")) {
-        spec.remove_prefix(4);
-        const size_t s1 = spec.find('/');
-        const size_t s2 = s1 == spec.npos ? spec.npos : spec.find('/', s1 + 1);
-        if (s2 == spec.npos)
+    if (text.starts_with("rgb:")) {
+        text.remove_prefix(4);
+        const size_t s1 = text.find('/');
+        const size_t s2 = s1 == text.npos ? text.npos : text.find('/', s1 + 1);
+        if (s2 == text.npos)
             return std::nullopt;
-        r = component(spec.substr(0, s1));
-        g = component(spec.substr(s1 + 1, s2 - s1 - 1));
-        b = component(spec.substr(s2 + 1));
-    } else if (spec.size() == 7 && spec[0] == '#') {
-        r = component(spec.substr(1, 2));
-        g = component(spec.substr(3, 2));
-        b = component(spec.substr(5, 2));
+        r = component(text.substr(0, s1));
+        g = component(text.substr(s1 + 1, s2 - s1 - 1));
+        b = component(text.substr(s2 + 1));
+    } else if (text.size() == 7 && text[0] == '#') {
+        r = component(text.substr(1, 2));
+        g = component(text.substr(3, 2));
+        b = component(text.substr(5, 2));
     }
     if (!r || !g || !b)
         return std::nullopt;
