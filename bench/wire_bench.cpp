@@ -491,8 +491,8 @@ class Terminal {
         if (command == "4") {
             while (!s.empty()) {
                 const std::optional<int> n = slotNumber(nextField(s));
-                const std::string_view spec = nextField(s);
-                if (spec == "?") {
+                const std::string_view colour = nextField(s);
+                if (colour == "?") {
                     if (xterm && n) {
                         const Rgb c = slots_[static_cast<size_t>(*n)];
                         char reply[64];
@@ -503,7 +503,7 @@ class Terminal {
                     note(xterm && n ? "OSC 4 query (answered)" : "OSC 4 query (unanswered)");
                     continue;
                 }
-                const std::optional<Rgb> c = parseColour(spec);
+                const std::optional<Rgb> c = parseColour(colour);
                 if (xterm && n && c) {
                     slots_[static_cast<size_t>(*n)] = *c;
                     slotsChanged_ = true;
