@@ -9,7 +9,7 @@ namespace {
 constexpr char esc = '\x1b';
 constexpr size_t none = std::string_view::npos;
 
-// The first two hex digits of one component of an X colour spec "rgb:R/G/B" (1 to 4 digits).
+// The first two hex digits of one component of an X colour text "rgb:R/G/B" (1 to 4 digits).
 int componentByte(std::string_view c) {
     if (c.empty() || c.size() > 4)
         return -1;
@@ -22,16 +22,16 @@ int componentByte(std::string_view c) {
 }
 
 // Whether an answer's colour is the test colour 12/34/56.
-bool isTestColour(std::string_view spec) {
-    if (!spec.starts_with("rgb:"))
+bool isTestColour(std::string_view text) {
+    if (!text.starts_with("rgb:"))
         return false;
-    spec.remove_prefix(4);
-    const size_t a = spec.find('/'), b = spec.find('/', a + 1);
+    text.remove_prefix(4);
+    const size_t a = text.find('/'), b = text.find('/', a + 1);
     if (a == none || b == none)
         return false;
-    return componentByte(spec.substr(0, a)) == 0x12 &&
-           componentByte(spec.substr(a + 1, b - a - 1)) == 0x34 &&
-           componentByte(spec.substr(b + 1)) == 0x56;
+    return componentByte(text.substr(0, a)) == 0x12 &&
+           componentByte(text.substr(a + 1, b - a - 1)) == 0x34 &&
+           componentByte(text.substr(b + 1)) == 0x56;
 }
 
 // "ESC [ row ; column R", or a cell's size "ESC [ 6 ; height ; width t", which nothing else
