@@ -89,12 +89,12 @@ class EmulatedTerminal {
                 return 0;
             const int index = std::stoi(std::string(rest.substr(0, a)));
             size_t b = rest.find(';', a + 1);
-            const std::string_view colour = rest.substr(
+            const std::string_view text = rest.substr(
                 a + 1, b == std::string_view::npos ? std::string_view::npos : b - a - 1);
             unsigned r = 0, g = 0, bl = 0;
-            if (colour.size() == 7 && colour[0] == '#') {
-                std::sscanf(std::string(colour).c_str(), "#%02x%02x%02x", &r, &g, &bl);
-            } else if (std::sscanf(std::string(colour).c_str(), "rgb:%x/%x/%x", &r, &g, &bl) != 3) {
+            if (text.size() == 7 && text[0] == '#') {
+                std::sscanf(std::string(text).c_str(), "#%02x%02x%02x", &r, &g, &bl);
+            } else if (std::sscanf(std::string(text).c_str(), "rgb:%x/%x/%x", &r, &g, &bl) != 3) {
                 return 0;
             }
             VTermColor colour{};
