@@ -1,12 +1,14 @@
 // docview on the virtual PC, shown in this terminal.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/host_options.h"
 #include "app/terminal_choice.h"
+#include "app/user_file.h"
 #include "frontend/profile_detection.h"
 #include "frontend/terminal_host.h"
 #include "machine/core/config.h"
@@ -16,14 +18,25 @@
 
 namespace {
 
+// The name docview opens in DOS's current directory.
+constexpr const char* documentName = "CREWMRPH.DOC";
+
 // The PC docview was made for: VGA colour, text mode 3 with 25 rows, a three-button mouse,
 // the real clock; DOS's current directory is the process's. Its printer writes into LPT1.PRN
-// there, where printed pages can be read or sent on.
+// there, where printed pages can be read or sent on. A file named on the command line stands
+// in that directory as the document.
 app::HostCommandLine docviewCommandLine() {
     machine::MachineConfig pc;
     pc.mouse = machine::MouseKind::ThreeButtons;
     pc.printer.target = "LPT1.PRN";
-    return {"docview", "docview 0.1", app::allAdapters, app::allMice, pc};
+    app::HostCommandLine c{"docview", "docview 0.1", app::allAdapters, app::allMice, pc};
+    c.operand = "FILE";
+    c.operandHelp =
+        "It shows CREWMRPH.DOC of the current directory, or FILE in its place (read-only):\n"
+        "any document in code page 437, the PC's character set, such as an .NFO or .DIZ file\n"
+        "with box drawing. A file in UTF-8 shows as its bytes, as it would on the PC.\n"
+        "For example, in the source folder: docview doc/CREWMRPH.DOC";
+    return c;
 }
 
 int runInTerminal(const app::HostOptions& options) {
@@ -60,5 +73,15 @@ int main(int argc, char** argv) {
         }
         return *code;
     }
-    return runInTerminal(options);
+    app::HostOptions run = options;
+    if (options.operand) {
+        const std::string& path = *options.operand;
+        if (const std::string fault = app::userFileFault(path); !fault.empty()) {
+            std::fprintf(stderr, "docview: cannot show %s: %s\n", path.c_str(), fault.c_str());
+            return app::refusedExitCode;
+        }
+        run.config.mappedName = documentName;
+        run.config.mappedFile = std::filesystem::absolute(path).string();
+    }
+    return runInTerminal(run);
 }

@@ -12,6 +12,7 @@
 #include "app/host_options.h"
 #include "app/picture_program.h"
 #include "app/terminal_choice.h"
+#include "app/user_file.h"
 #include "frontend/profile_detection.h"
 #include "frontend/terminal_host.h"
 #include "machine/core/config.h"
@@ -123,8 +124,9 @@ int main(int argc, char** argv) {
     std::span<const uint8_t> program(picshow::shippedProgram, picshow::shippedProgramSize);
     std::string shown = "picshow";
     if (options.operand) {
-        std::string error;
-        file = readProgram(*options.operand, error);
+        std::string error = app::userFileFault(*options.operand);
+        if (error.empty())
+            file = readProgram(*options.operand, error);
         if (!error.empty())
             return refuseProgram(*options.operand, error);
         program = file;

@@ -71,6 +71,11 @@ struct MachineConfig {
     PrinterConfig printer;
 
     std::string currentDirectory;  // host directory behind DOS's current directory; empty: cwd
+    // A host file that DOS finds in its current directory under `mappedName` (upper case,
+    // "NAME.EXT"), read-only, whatever stands there: a host's way to hand a program one file
+    // of its user's without copying it. Empty: none.
+    std::string mappedName;
+    std::string mappedFile;
 };
 
 }  // namespace machine

@@ -259,7 +259,7 @@ void DosFiles::create(Registers& r) {
     const Resolved where = resolve(m_, name);
     if (where.error != 0)
         return fail(r, where.error);
-    if (where.exists && isDirectory(where.path))
+    if (where.readOnly || (where.exists && isDirectory(where.path)))
         return fail(r, accessDenied);
     const mode_t mode = (r.cx & 0x01) != 0 ? 0444 : 0666;
     openFile(r, where.path, O_RDWR | O_CREAT | O_TRUNC, mode, readWrite);
@@ -280,7 +280,7 @@ void DosFiles::open(Registers& r) {
         return fail(r, where.error);
     if (!where.exists)
         return fail(r, fileNotFound);
-    if (isDirectory(where.path))
+    if (isDirectory(where.path) || (where.readOnly && access != readOnly))
         return fail(r, accessDenied);
     const int flags = access == readOnly ? O_RDONLY : (access == writeOnly ? O_WRONLY : O_RDWR);
     openFile(r, where.path, flags, 0, access);
@@ -410,7 +410,7 @@ void DosFiles::attributes(Registers& r) {
     if (isDirectory(where.path)) {
         r.cx = 0x10;
     } else {
-        r.cx = access(where.path.c_str(), W_OK) == 0 ? 0x20 : 0x21;
+        r.cx = !where.readOnly && access(where.path.c_str(), W_OK) == 0 ? 0x20 : 0x21;
     }
     succeed(r);
 }

@@ -58,6 +58,13 @@ Resolved resolve(const Machine& m, std::string dosName) {
         r.error = fileNotFound;
         return r;
     }
+    const MachineConfig& config = m.config();
+    if (!config.mappedName.empty() && upper(dosName) == config.mappedName) {
+        r.path = config.mappedFile;
+        r.exists = exists(r.path);
+        r.readOnly = true;
+        return r;
+    }
     const std::string host = m.hostPath(dosName);
     std::vector<std::string> parts;
     for (size_t from = 0; from <= host.size();) {

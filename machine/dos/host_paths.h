@@ -16,12 +16,14 @@ bool isDirectory(const std::string& path);
 struct Resolved {
     uint16_t error = 0;  // pathNotFound when a directory on the way is missing
     std::string path;
-    bool exists = false;  // false: path is where the file would be made
+    bool exists = false;    // false: path is where the file would be made
+    bool readOnly = false;  // the machine's mapped file, which programs only read
 };
 
 // A DOS name to the host file below the machine's current directory: drive letters name the
 // one disk there is; each part of the path is taken as it is when the host has it, else
-// matched without regard to letter case.
+// matched without regard to letter case. The machine's mapped name in the current directory
+// is its mapped file.
 Resolved resolve(const Machine& m, std::string dosName);
 
 }  // namespace machine

@@ -207,4 +207,76 @@ TEST_F(DosFiles, GetFileAttrTellsFilesDirectoriesAndReadOnlyFiles) {
     });
 }
 
+// A host's mapped file stands in the current directory under its DOS name, read-only, in place
+// of whatever file of that name is there; other names are as they were.
+class MappedFile : public ::testing::Test {
+  protected:
+    MappedFile() : mapped_(mappedConfig(dir_, elsewhere_)) {}
+
+    static machine::MachineConfig mappedConfig(const TempDirectory& dir,
+                                               const TempDirectory& elsewhere) {
+        elsewhere.write("notes.nfo", "the user's file");
+        dir.write("CREWMRPH.DOC", "the directory's own");
+        dir.write("OTHER.TXT", "other");
+        machine::MachineConfig config = testing_support::virtualConfig();
+        config.currentDirectory = dir.path();
+        config.mappedName = "CREWMRPH.DOC";
+        config.mappedFile = elsewhere.file("notes.nfo");
+        return config;
+    }
+    Registers callMapped(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0,
+                         const char* name = nullptr) {
+        Registers r;
+        r.ax = ax;
+        r.bx = bx;
+        r.cx = cx;
+        r.ds = rt::transferSegment;
+        if (name != nullptr)
+            std::memcpy(rt::transferBuffer(), name, std::strlen(name) + 1);
+        mapped_->interrupt(0x21, r);
+        return r;
+    }
+    std::string readAll(const char* name) {
+        const Registers o = callMapped(0x3D00, 0, 0, name);
+        if (o.carry())
+            return "error " + std::to_string(o.ax);
+        const Registers r = callMapped(0x3F00, o.ax, 100);
+        callMapped(0x3E00, o.ax);
+        return std::string(reinterpret_cast<char*>(rt::transferBuffer()), r.ax);
+    }
+
+    TempDirectory dir_, elsewhere_;
+    TestMachine mapped_;
+};
+
+TEST_F(MappedFile, IsReadInPlaceOfTheDirectorysFileAndNeverWritten) {
+    EXPECT_EQ(readAll("CREWMRPH.DOC"), "the user's file");
+    EXPECT_EQ(readAll("crewmrph.doc"), "the user's file");
+    EXPECT_EQ(readAll("C:CREWMRPH.DOC"), "the user's file");
+    EXPECT_EQ(readAll("OTHER.TXT"), "other");
+    const struct {
+        const char* what;
+        uint16_t ax, cx;
+    } refused[] = {
+        {"open to write", 0x3D01, 0},
+        {"open to read and write", 0x3D02, 0},
+        {"create over it", 0x3C00, 0},
+    };
+    for (const auto& c : refused) {
+        const Registers r = callMapped(c.ax, 0, c.cx, "CREWMRPH.DOC");
+        EXPECT_TRUE(r.carry()) << c.what;
+        EXPECT_EQ(r.ax, 5) << c.what;
+    }
+    const Registers attr = callMapped(0x4300, 0, 0, "CREWMRPH.DOC");
+    EXPECT_FALSE(attr.carry());
+    EXPECT_EQ(attr.cx, rt::attrReadOnly | rt::attrArchive);
+    EXPECT_EQ(elsewhere_.read("notes.nfo"), "the user's file");
+    EXPECT_EQ(dir_.read("CREWMRPH.DOC"), "the directory's own");
+}
+
+TEST_F(MappedFile, ThatIsGoneIsNotFound) {
+    std::filesystem::remove(elsewhere_.file("notes.nfo"));
+    EXPECT_EQ(readAll("CREWMRPH.DOC"), "error 2");
+}
+
 }  // namespace
