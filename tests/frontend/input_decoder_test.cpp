@@ -127,6 +127,7 @@ TEST(InputDecoder, DecodesWhatTerminalsSend) {
          "1",
          {{0, 0x78, A}}},
         {"\x1B\x7F", {{0, 0x0E, A}}},
+        {"\x1B\xC3\xA9", {{0x82, 0, 0}}},    // Alt+é: the PC has none, é stands alone
         {"\x1B[105;5u", {{0x09, 0x17, C}}},  // Ctrl+I, not Tab
         {"\x1B[13;5u", {{0x0A, 0x1C, C}}},
         {"\x1B[50;5u", {{0x00, 0x03, C}}},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "machine/core/machine.h"
 #include "machine/drivers/mouse_driver.h"
@@ -152,6 +153,41 @@ TEST(MouseDriver, PressesAndReleasesAreCountedPerButtonAndClearedOnRead) {
     EXPECT_EQ(r.bx, 1);
     EXPECT_EQ(r.cx, 56);
     EXPECT_EQ(r.dx, 64);
+}
+
+// A terminal sends a report for every cell a drag crosses, each with the button still held:
+// only the report that put the button down is a press.
+TEST(MouseDriver, ADragIsOnePressWhereTheButtonWentDown) {
+    struct Report {
+        uint8_t column, row, buttons;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Report> reports;
+        uint16_t button, presses, pressX, pressY, releases;
+    };
+    const Case cases[] = {
+        {"left drag", {{2, 3, 1}, {3, 3, 1}, {4, 4, 1}, {9, 9, 1}}, 0, 1, 16, 24, 0},
+        {"left drag let go", {{2, 3, 1}, {6, 7, 1}, {6, 7, 0}}, 0, 1, 16, 24, 1},
+        {"right drag", {{1, 1, 2}, {5, 1, 2}, {5, 2, 2}}, 1, 1, 8, 8, 0},
+        {"a second button joins a drag", {{2, 3, 1}, {4, 5, 3}, {6, 7, 3}}, 0, 1, 16, 24, 0},
+        {"the joining button's own press", {{2, 3, 1}, {4, 5, 3}, {6, 7, 3}}, 1, 1, 32, 40, 0},
+        {"two clicks", {{2, 3, 1}, {2, 3, 0}, {7, 8, 1}, {8, 8, 1}}, 0, 2, 56, 64, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestMachine tm(withMouse(MouseKind::ThreeButtons));
+        auto& driver = *tm->mouse();
+        for (const Report& report : c.reports) {
+            driver.moveToCell(report.column, report.row);
+            driver.setButtons(report.buttons);
+        }
+        const Registers pressed = call33(tm, 0x0005, c.button);
+        EXPECT_EQ(pressed.bx, c.presses);
+        EXPECT_EQ(pressed.cx, c.pressX);
+        EXPECT_EQ(pressed.dx, c.pressY);
+        EXPECT_EQ(call33(tm, 0x0006, c.button).bx, c.releases);
+    }
 }
 
 TEST(MouseDriver, ATwoButtonMouseHasNoMiddleButton) {

@@ -322,6 +322,46 @@ TEST(StringList, SwapNodesKeepsBothLinesWhenMemoryIsShort) {
         64 * 1024);
 }
 
+// The heap's cost of one node, measured rather than assumed.
+uint32_t heapCostOfNode() {
+    const uint32_t before = rt::memAvail();
+    void* p = rt::getMem(sizeof(ListNode));
+    const uint32_t cost = before - rt::memAvail();
+    rt::freeMem(p, sizeof(ListNode));
+    return cost;
+}
+
+TEST(StringList, ALineThatExactlyFillsTheHeapIsKept) {
+    const struct {
+        const char* what;
+        size_t length;
+    } cases[] = {
+        {"a node alone fills it", 0},
+        {"node and characters fill it", 16},
+        {"a longer last line", 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        inProgram(
+            [&] {
+                StringList list;
+                list.init();
+                list.addLine("first");
+                const std::string line(c.length, 'f');
+                const uint32_t need = heapCostOfNode() + static_cast<uint32_t>(c.length);
+                const uint32_t padSize = rt::maxAvail() - need;
+                void* pad = rt::getMem(padSize);
+                ASSERT_EQ(rt::maxAvail(), need);
+                EXPECT_EQ(list.addLine(ShortString(line)), 0);
+                EXPECT_EQ(rt::memAvail(), 0u);
+                EXPECT_EQ(lines(list), (std::vector<std::string>{"first", line}));
+                rt::freeMem(pad, padSize);
+                list.done();
+            },
+            64 * 1024);
+    }
+}
+
 TEST(StringList, MemoryShortageIsAResultNotAnEnd) {
     inProgram(
         [] {

@@ -173,4 +173,26 @@ TEST_F(DocumentLoader, MemoryShortageStopsLoadingWithTheLinesThatFitted) {
               Lines(all.begin(), all.begin() + static_cast<long>(whole)));
 }
 
+// A heap that still has room for nodes but not for a long line: the loader stops at that line
+// (kept as an empty last entry) rather than go on and lose it from the middle.
+TEST_F(DocumentLoader, ALineThatLostItsDataEndsTheLoad) {
+    const std::string longLine(200, 'L');
+    writeFile("GAP.TXT", "one\r\n" + longLine + "\r\ntwo\r\nthree\r\n");
+    testing_support::TestMachine tm(config(64 * 1024));
+    Lines lines;
+    EXPECT_EQ(tm.run([&] {
+        rt::runtimeStart();
+        // Room for a few nodes and short lines, not for the long one.
+        const uint32_t padSize = rt::maxAvail() - 128;
+        void* pad = rt::getMem(padSize);
+        tui::StringList list;
+        viewer::loadDocument("GAP.TXT", list);
+        lines = textOf(list);
+        list.done();
+        rt::freeMem(pad, padSize);
+    }),
+              0);
+    EXPECT_EQ(lines, (Lines{"one", ""}));
+}
+
 }  // namespace
