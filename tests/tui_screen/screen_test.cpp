@@ -250,18 +250,35 @@ TEST(ScreenWindow, AnInvalidWindowIsStoredButTheConsoleIgnoresIt) {
     });
 }
 
+// Under DESQview the display is the buffer it keeps for the program: the writer (texts), the
+// copies into the display's cells (restoreRect) and a virtual screen put on the display all go
+// there and leave the adapter alone.
 TEST(ScreenDesqview, TheDisplayTakesTheBufferDesqviewKeeps) {
     for (const bool desqview : {false, true}) {
         SCOPED_TRACE(desqview);
         auto config = testing_support::virtualConfig();
         config.desqview = desqview;
         TestMachine tm(config);
+        const uint16_t written = desqview ? 0x9000 : 0xB800;
         tm.run([&] {
             startToolkit();
-            EXPECT_EQ(tui::screen->cells(), desqview ? tm->at(0x9000, 0) : tm->at(0xB800, 0));
-            // The writer keeps the adapter's memory.
+            EXPECT_EQ(tui::screen->cells(), tm->at(written, 0));
             tui::screen->writeAt(1, 1, 0x1F, "seen");
+            const uint8_t cells[] = {'c', 0x2E, 'o', 0x2E, 'p', 0x2E, 'y', 0x2E};
+            tui::screen->restoreRect(1, 2, 4, 2, cells);
+            tui::Screen virtualScreen;
+            virtualScreen.create().open(4, 1, 0x07);
+            virtualScreen.writeAt(1, 1, 0x4F, "put");
+            virtualScreen.putRect(1, 1, 4, 1, 1, 3);
+            virtualScreen.done();
         });
-        EXPECT_EQ(videoCells(tm).text(1, 1, 4), "seen");
+        EXPECT_EQ(videoCells(tm, written).text(1, 1, 4), "seen");
+        EXPECT_EQ(videoCells(tm, written).text(1, 2, 4), "copy");
+        EXPECT_EQ(videoCells(tm, written).text(1, 3, 3), "put");
+        if (desqview) {
+            EXPECT_NE(videoCells(tm).text(1, 1, 4), "seen");
+            EXPECT_NE(videoCells(tm).text(1, 2, 4), "copy");
+            EXPECT_NE(videoCells(tm).text(1, 3, 3), "put");
+        }
     }
 }

@@ -76,9 +76,10 @@ void Screen::open(uint8_t width, uint8_t depth, uint8_t attr) {
         width_ = displayInfo->getColumns();
         depth_ = displayInfo->getRows();
         cells_ = displayInfo->getVideoBase();
+        useDesqviewBuffer();
+        // After the buffer is known, so that writes land where the display's cells are.
         targetWriterAtCells();
         visible_ = true;
-        useDesqviewBuffer();
         readCursor();
         writer_->resetWindow();
         return;

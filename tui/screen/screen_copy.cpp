@@ -25,6 +25,12 @@ uint16_t cellCount(int n) {
     return static_cast<uint16_t>(n);
 }
 
+// The display screen's cells: the adapter's memory, or under DESQview the buffer it keeps for
+// the program, where the display's own writes go too.
+uint8_t* displayCells() {
+    return screen->cells();
+}
+
 }  // namespace
 
 void Screen::grabDisplay() {
@@ -41,7 +47,7 @@ void Screen::grabDisplay() {
     cells_ = static_cast<uint8_t*>(rt::getMem(size));
 
     const MouseHidden hidden;
-    readCells(displayInfo->getVideoBase(), cells_, cellCount(columns * rows));
+    readCells(displayCells(), cells_, cellCount(columns * rows));
     readCursor();
     targetWriterAtCells();
     const CellRect window = screen->getWindow();
@@ -57,7 +63,7 @@ void Screen::putOnDisplay() {
     if (cells_ != nullptr) {
         if (columns == width_) {
             const int n = std::min(depth_, rows);
-            writeCells(cells_, displayInfo->getVideoBase(), cellCount(n * width_));
+            writeCells(cells_, displayCells(), cellCount(n * width_));
         } else {
             putRect(1, 1, std::min(columns, width_), std::min(rows, depth_), 1, 1);
         }
@@ -84,7 +90,7 @@ void Screen::putRect(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t x, 
     if (source.first > source.last)
         return;
     const int w = source.last - source.first + 1;
-    uint8_t* display = displayInfo->getVideoBase();
+    uint8_t* display = displayCells();
     const MouseHidden hidden;
     for (int r = top; r <= bottom; ++r)
         writeCells(cellAddress(cells_, width_, source.first, r),
