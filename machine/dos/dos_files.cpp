@@ -238,9 +238,19 @@ void DosFiles::openFile(Registers& r, const std::string& path, int flags, mode_t
     const int n = freeHandle();
     if (n < 0)
         return fail(r, tooManyOpenFiles);
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    // A disk of DOS holds only files and directories. A fifo, a device or a link to one found
+    // under a DOS name would block at the open or a read, or never end: DOS refuses it as it
+    // refuses a directory. O_NONBLOCK keeps the open itself from waiting for a fifo's writer;
+    // what opened is looked at before any byte is read.
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
     if (fd < 0)
-        return fail(r, errnoToDos(errno));
+        return fail(r, errno == ENXIO ? uint16_t{accessDenied} : errnoToDos(errno));
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(r, accessDenied);
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     handles_[n] = Handle{true, Device::File, fd, access, false, false};
     r.ax = static_cast<uint16_t>(n);
     succeed(r);

@@ -96,6 +96,10 @@ TEST_F(DosFiles, WritingNothingCutsTheFileAtThePosition) {
 TEST_F(DosFiles, ErrorsComeBackAsDosCodes) {
     std::filesystem::create_directory(dir_.file("SUB"));
     dir_.write("FILE.TXT", "x");
+    // Neither a fifo nor a device is a file of a DOS disk; opened, they would wait or never
+    // end.
+    ASSERT_EQ(mkfifo(dir_.file("FIFO.DOC").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", dir_.file("ZERO.DOC"));
     const uint16_t readOnly = openFile("FILE.TXT", 0);
     const uint16_t writeOnly = openFile("FILE.TXT", 1);
     struct Case {
@@ -112,6 +116,12 @@ TEST_F(DosFiles, ErrorsComeBackAsDosCodes) {
         {"create over a directory", 0x3C00, 0, 0, "SUB", 5},
         {"create in a missing directory", 0x3C00, 0, 0, "NODIR\\NEW.TXT", 3},
         {"create a directory entry", 0x3C00, 0, 0x10, "NEW.TXT", 5},
+        {"open a fifo to read", 0x3D00, 0, 0, "FIFO.DOC", 5},
+        {"open a fifo to write", 0x3D01, 0, 0, "FIFO.DOC", 5},
+        {"open a fifo to read and write", 0x3D02, 0, 0, "FIFO.DOC", 5},
+        {"create over a fifo", 0x3C00, 0, 0, "FIFO.DOC", 5},
+        {"open a link to a device", 0x3D00, 0, 0, "ZERO.DOC", 5},
+        {"create over a link to a device", 0x3C00, 0, 0, "ZERO.DOC", 5},
         {"bad access code", 0x3D03, 0, 0, "FILE.TXT", 12},
         {"read a write-only handle", 0x3F00, writeOnly, 1, nullptr, 5},
         {"write a read-only handle", 0x4000, readOnly, 1, nullptr, 5},
