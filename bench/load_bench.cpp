@@ -2,7 +2,8 @@
 // document, and reports the time it took and the memory it cost.
 //
 //   load_bench generate FILE MIB LINES   writes a CR LF text file of about that size
-//   load_bench load FILE                 loads it and prints key=value lines
+//   load_bench load FILE [HEAP_MIB]      loads it into a heap of that size (default 512) and
+//                                        prints key=value lines
 #include <sys/resource.h>
 
 #include <chrono>
@@ -37,8 +38,11 @@ int generate(const std::string& path, uint64_t mib, uint64_t lines) {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
         return static_cast<uint32_t>(state >> 33);
     };
+    // A first line of its own, by which the benchmark sees that a viewer shows the document.
+    const std::string firstLine = "Benchmark document, first line\r\n";
+    std::fwrite(firstLine.data(), 1, firstLine.size(), out);
     std::string line;
-    uint64_t written = 0;
+    uint64_t written = firstLine.size();
     for (uint64_t n = 0; written < bytes; ++n) {
         const uint64_t length = next() % 20 == 0 ? 0 : next() % (2 * averageText + 1);
         line.clear();
@@ -64,11 +68,11 @@ long peakRssKiB() {
     return usage.ru_maxrss;
 }
 
-int load(const std::string& path) {
+int load(const std::string& path, uint32_t heapMiB) {
     const std::filesystem::path file = std::filesystem::absolute(path);
     machine::MachineConfig config;
     config.virtualClock = true;
-    config.memoryLimit = 512u * 1024 * 1024;
+    config.memoryLimit = heapMiB * 1024u * 1024u;
     config.currentDirectory = file.parent_path().string();
     machine::HeadlessHost host;
     machine::Machine m(config, host);
@@ -101,8 +105,10 @@ int main(int argc, char** argv) {
     if (command == "generate" && argc == 5)
         return generate(argv[2], std::strtoull(argv[3], nullptr, 10),
                         std::strtoull(argv[4], nullptr, 10));
-    if (command == "load" && argc == 3)
-        return load(argv[2]);
-    std::fprintf(stderr, "usage: load_bench generate FILE MIB LINES | load_bench load FILE\n");
+    if (command == "load" && (argc == 3 || argc == 4))
+        return load(argv[2],
+                    argc == 4 ? static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)) : 512);
+    std::fprintf(stderr,
+                 "usage: load_bench generate FILE MIB LINES | load_bench load FILE [HEAP_MIB]\n");
     return 2;
 }

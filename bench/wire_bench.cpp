@@ -23,11 +23,19 @@
 //                           part of the output (default 2-23)
 //   --screen-out FILE       the last screen, one cell a line: characters, colours, attributes
 //
+//   wire_bench [options] first -- COMMAND [ARGS...]
+//       reads until --ready-text shows on any row and the output has been quiet for 300 ms
+//       (within 10 minutes), then ends the program with SIGTERM: the time to the read that
+//       brought the text (first_text_ms), to the last byte of that first screen
+//       (first_screen_ms) and the program's peak resident memory (peak_rss_kib), all from
+//       this one run
+//
 // The figures come out as name=value lines on standard output.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -594,6 +602,8 @@ class Run {
     int64_t startUs() const { return startUs_; }
     int64_t lastByteUs() const { return lastByteUs_; }
     bool throttled() const { return throttle_ > 0; }
+    // The peak resident memory of the program, once it has ended; 0 before.
+    long peakRssKiB() const { return peakRssKiB_; }
 
     void type(std::string_view bytes) { writeAll(master_, bytes); }
 
@@ -691,7 +701,9 @@ class Run {
             const int64_t limit = nowUs() + 3'000'000;
             while (nowUs() < limit) {
                 int status = 0;
-                if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                rusage usage{};
+                if (wait4(pid_, &status, WNOHANG, &usage) == pid_) {
+                    peakRssKiB_ = usage.ru_maxrss;
                     pid_ = 0;
                     close(master_);
                     return;
@@ -700,6 +712,13 @@ class Run {
                     sleepUs(ended_ ? 10'000 : 0);
             }
         }
+    }
+
+    // Ends the program at once, whatever it is waiting for.
+    void terminate() {
+        if (pid_ > 0)
+            kill(pid_, SIGTERM);
+        end();
     }
 
   private:
@@ -736,6 +755,7 @@ class Run {
     size_t totalBytes_ = 0;
     int64_t startUs_ = 0, lastByteUs_ = 0, nextReadUs_ = 0;
     bool ended_ = false;
+    long peakRssKiB_ = 0;
     uint64_t jitter_ = 1;
 };
 
@@ -756,7 +776,7 @@ struct Options {
                  "wire_bench: %s\nusage: wire_bench self-check\n"
                  "       wire_bench [--profile xterm|plain] [--throttle BYTES_PER_S] "
                  "[--ready-text TEXT] [--top-key ctrl-pgup|CHAR] [--lines N] [--pages N] "
-                 "[--mark-rows A-B] [--screen-out FILE] view|start -- COMMAND [ARGS...]\n",
+                 "[--mark-rows A-B] [--screen-out FILE] view|start|first -- COMMAND [ARGS...]\n",
                  why);
     std::exit(2);
 }
@@ -911,6 +931,40 @@ int start(const Options& o) {
     return 0;
 }
 
+// A large document takes a while to come up in some programs: they read all of it first.
+constexpr int64_t firstScreenLimitUs = 600'000'000;
+
+int first(const Options& o) {
+    Run run(o.profile, o.command, o.throttle);
+    Terminal& t = run.terminal();
+    std::optional<int64_t> textUs;  // when the text first arrived, perhaps not yet in colour
+    const bool ready = run.settle(
+        [&] {
+            for (int row = 0; row < rows; ++row)
+                if (t.rowText(row).find(o.readyText) != std::string::npos) {
+                    if (!textUs)
+                        textUs = run.lastByteUs() - run.startUs();
+                    return true;
+                }
+            return false;
+        },
+        readyQuietUs, firstScreenLimitUs);
+    if (!ready) {
+        std::fprintf(stderr, "wire_bench: \"%s\" did not come up, or the output never settled\n",
+                     o.readyText.c_str());
+        showScreen(t);
+        return 1;
+    }
+    const int64_t firstScreenUs = run.lastByteUs() - run.startUs();
+    if (!o.screenOut.empty())
+        writeScreen(o.screenOut, t.screen());
+    run.terminate();
+    std::printf("first_text_ms=%lld\nfirst_screen_ms=%lld\npeak_rss_kib=%ld\n",
+                static_cast<long long>(*textUs / 1000),
+                static_cast<long long>(firstScreenUs / 1000), run.peakRssKiB());
+    return 0;
+}
+
 // The profiles' answers and the slots, on sequences whose answers are known.
 int selfCheck() {
     int failures = 0;
@@ -998,17 +1052,21 @@ int main(int argc, char** argv) {
                 usage("--mark-rows takes A-B, rows 1 to 25");
         } else if (a == "--screen-out") {
             o.screenOut = value("--screen-out");
-        } else if (a == "view" || a == "start") {
+        } else if (a == "view" || a == "start" || a == "first") {
             o.mode = a;
         } else {
             usage(("unknown argument " + std::string(a)).c_str());
         }
     }
     if (o.mode.empty() || o.command == nullptr || o.command[0] == nullptr)
-        usage("name view or start, then -- and the command");
+        usage("name view, start or first, then -- and the command");
     if (o.topKey.empty() || (o.topKey != "ctrl-pgup" && o.topKey.size() != 1))
         usage("--top-key is ctrl-pgup or one character");
     if (o.lines < 1 || o.pages < 1)
         usage("--lines and --pages take at least 1");
+    if (o.mode == "first" && o.readyText.empty())
+        usage("first needs --ready-text");
+    if (o.mode == "first")
+        return first(o);
     return o.mode == "view" ? view(o) : start(o);
 }
