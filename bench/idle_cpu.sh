@@ -2,12 +2,16 @@
 # CPU that docview uses while it waits for the user, in a real terminal (tmux): once in the
 # document view (a polling loop that keeps the status clock current), over 10 s, goal at most
 # 0.5% of one core; and once on the closing screen (a blocking key read), over 5 s, goal under
-# 1%.
+# 1%. Then picshow with its picture on the screen, waiting for the key that ends it, over 5 s,
+# goal under 1%.
 # Usage: bench/idle_cpu.sh BUILD_DIR
 set -euo pipefail
 
-docview=$(realpath "${1:?usage: idle_cpu.sh BUILD_DIR}")/docview
+build=$(realpath "${1:?usage: idle_cpu.sh BUILD_DIR}")
+docview=$build/docview
+picshow=$build/picshow
 source "$(dirname "$0")/../tests/support/tmux_session.sh"
+source "$(dirname "$0")/../tests/support/pane_picture.sh"
 
 # utime + stime of a process, in clock ticks.
 cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
@@ -51,5 +55,14 @@ wait_for 20 closing_screen_shown || fail "the closing screen did not appear"
 wait_for 20 pane_settled || fail "the closing screen never settled"
 measure "closing screen waiting for a key" "$pid" 5 0.99 || status=1
 
+tmx send-keys -t "$session" x
+
+tmx kill-session -t "$session" 2> /dev/null || true
+tmx new-session -d -s "$session" -x 80 -y 25 "cd '$work' && exec '$picshow'"
+pid=$(tmx display -p -t "$session" '#{pane_pid}')
+picture_shown() { (($(pane_block_cells) > 1000)); }
+wait_for 20 picture_shown || fail "picshow showed no picture"
+wait_for 20 pane_settled || fail "the picture never settled"
+measure "picshow's picture waiting for a key" "$pid" 5 0.99 || status=1
 tmx send-keys -t "$session" x
 exit $status
