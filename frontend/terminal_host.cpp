@@ -17,6 +17,18 @@
 
 namespace frontend {
 
+namespace {
+
+// A terminal that hung up sends no key again. SIGHUP ends the program then, but where it is
+// ignored (trap '' HUP) nothing would end a program that waits for a key: it would wait for
+// ever. It ends as when a pipe's input ends.
+[[noreturn]] void leaveHungUpTerminal(TerminalHost& host) {
+    host.restore();
+    throw machine::InputExhausted{"the terminal has hung up"};
+}
+
+}  // namespace
+
 TerminalHost::TerminalHost(TerminalHostOptions options)
     : options_(std::move(options)),
       session_(options_.inputFd, options_.outputFd, options_.handleSignals) {
@@ -52,6 +64,8 @@ void TerminalHost::delay(machine::Machine& m, uint64_t us) {
 }
 
 void TerminalHost::idle(machine::Machine& m) {
+    if (inputEnded_ && session_.inputIsTerminal() && m.keyboard().empty())
+        leaveHungUpTerminal(*this);
     waitUntil(m, nowUs() + idleUs, true);
 }
 
@@ -116,6 +130,8 @@ uint64_t TerminalHost::holdWhileTooSmall(machine::Machine& m) {
             readInput();
             dropInput(m);
         }
+        if (inputEnded_ && session_.inputIsTerminal())
+            leaveHungUpTerminal(*this);
     }
     // An Esc typed at the notice must not come out as a key once its timeout is up.
     decoder_.expire(UINT64_MAX / 2);

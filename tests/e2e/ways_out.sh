@@ -1,0 +1,316 @@
+#!/usr/bin/env bash
+# Every way out of docview and picshow gives the terminal back (tmux, 80x25): the normal end,
+# run-time errors (a read error of the document, memory running out), the termination and
+# crash signals sent to the program, the terminal closed under it, and resizes in the middle of
+# a fade, a scroll and a printout. After each, the pane's modes are as in a fresh pane (mouse
+# reporting, cursor, keypad, alternate screen, insert and origin mode), the shell's text comes
+# in the default colours, the tty's settings and the file status flags the shell shares are as
+# before, the exit code is the documented one (128+N for a signal: the program re-raises it),
+# and nothing is left running. A printout a signal cut keeps every byte written before it: it
+# is a prefix, byte for byte, of the printout a run that finished wrote.
+#
+# Every case runs in a tmux server of its own, all at once, so the table costs about as long as
+# its longest case.
+set -euo pipefail
+
+docview=$(realpath "$1")
+picshow=$(realpath "$2")
+small_memory=$(realpath "$3")
+source "$(dirname "$0")/../support/tmux_session.sh"
+
+# name                  program            document    action             exit code
+cases=(
+    "docview-esc           docview            long        print-leave        0"
+    "docview-read-error    docview            unreadable  none               30"
+    "docview-memory-start  small_memory:16000 short       none               203"
+    "docview-memory-view   small_memory:35000 short       none               203"
+    "docview-SIGTERM       docview            long        print-signal:TERM  143"
+    "docview-SIGHUP        docview            long        print-signal:HUP   129"
+    "docview-SIGINT        docview            long        print-signal:INT   130"
+    "docview-SIGQUIT       docview            long        print-signal:QUIT  131"
+    "docview-SIGSEGV       docview            long        print-signal:SEGV  139"
+    "docview-SIGABRT       docview            long        print-signal:ABRT  134"
+    "docview-server-killed docview            long        hangup:server      gone"
+    "docview-pane-killed   docview            long        hangup:pane        gone"
+    "docview-hup-ignored   docview            long        hangup-ignored     1"
+    "docview-notice-hup    docview            short       hangup-notice      1"
+    "docview-resize-fade   docview            short       resize-fade        0"
+    "docview-resize-scroll docview            long        resize-scroll      0"
+    "docview-resize-print  docview            long        resize-print       0"
+    "picshow-key           picshow            none        key                0"
+    "picshow-ega           picshow:ega        none        none               2"
+    "picshow-SIGTERM       picshow            none        signal:TERM        143"
+    "picshow-SIGHUP        picshow            none        signal:HUP         129"
+    "picshow-SIGINT        picshow            none        signal:INT         130"
+    "picshow-SIGQUIT       picshow            none        signal:QUIT        131"
+    "picshow-SIGSEGV       picshow            none        signal:SEGV        139"
+    "picshow-SIGABRT       picshow            none        signal:ABRT        134"
+    "picshow-server-killed picshow            none        hangup:server      gone"
+    "picshow-pane-killed   picshow            none        hangup:pane        gone"
+    "picshow-hup-ignored   picshow            none        hangup-ignored     1"
+    "picshow-resize        picshow            none        resize-picture     0"
+)
+
+# The documents: one of 60 lines, and one whose printout takes long enough to be cut.
+for i in $(seq 1 60); do printf 'Line %d of the short document.\r\n' "$i"; done > "$work/short.doc"
+awk 'BEGIN { for (i = 1; i <= 30000; i++)
+    printf "Line %d of the long document, with words enough to fill a printed line.\r\n", i }' \
+    > "$work/long.doc"
+
+# The program in the pane, between records of the terminal's state before and after it; the
+# exit code, written last, says that the records are there. A pane that is closed under the
+# program is not held open afterwards.
+cat > "$work/run.sh" << 'EOF'
+ulimit -c 0
+[[ $WAYS_OUT_IGNORE_HUP == 1 ]] && trap '' HUP
+fd_flags() { awk '$1 == "flags:" { print $2 }' /proc/$$/fdinfo/0; }
+stty -g > tty.before
+fd_flags > flags.before
+"$@"
+code=$?
+stty -g > tty.after
+fd_flags > flags.after
+printf 'the shell again\n'
+echo "$code" > exit
+[[ $WAYS_OUT_HOLD == 1 ]] && exec sleep 600
+EOF
+
+modes='#{mouse_any_flag} #{mouse_button_flag} #{mouse_standard_flag} #{mouse_all_flag}'
+modes+=' #{mouse_sgr_flag} #{mouse_utf8_flag} #{cursor_flag} #{keypad_flag}'
+modes+=' #{keypad_cursor_flag} #{alternate_on} #{insert_flag} #{origin_flag} #{wrap_flag}'
+# What a pane that ran nothing shows.
+tmx new-session -d -s fresh -x 80 -y 25 "exec sleep 600"
+fresh_modes=$(tmx display -p -t fresh "$modes")
+tmx kill-server
+
+pane_modes() { tmx display -p -t "$session" "$modes"; }
+pane_pid() { tmx display -p -t "$session" '#{pane_pid}'; }
+program_pid() { pgrep -P "$(pane_pid)" | head -1; }
+gone() { [[ ! -d /proc/$1 ]] || [[ $(awk '{ print $3 }' "/proc/$1/stat" 2> /dev/null) == Z ]]; }
+printed_bytes() { stat -c %s LPT1.PRN 2> /dev/null || echo 0; }
+in_view() { pane_shows "Line 1 of the" && [[ $(tmx display -p -t "$session" '#{mouse_any_flag}') == 1 ]]; }
+picture_shown() { (($(pane_block_cells) > 1000)); }
+
+# Starts the program of the case in its pane; sets pid.
+start() {
+    local program=$1 hold=$2 ignore_hup=$3 rows=$4 command
+    case $program in
+        docview) command="'$docview'" ;;
+        picshow) command="'$picshow'" ;;
+        picshow:*) command="'$picshow' --adapter ${program#picshow:}" ;;
+        small_memory:*) command="'$small_memory' ${program#small_memory:}" ;;
+    esac
+    tmx new-session -d -s "$session" -x 80 -y "$rows" -c "$PWD" \
+        "WAYS_OUT_HOLD=$hold WAYS_OUT_IGNORE_HUP=$ignore_hup exec bash '$work/run.sh' $command"
+    started() { program_pid > /dev/null || test -s exit; }
+    wait_for 10 started || fail "the program did not start"
+    pid=$(program_pid || echo none)
+}
+
+# Waits until the program can be met where it sets the terminal's modes: docview in the
+# document view (mouse reporting on, the cursor hidden), picshow in its picture.
+wait_for_program() {
+    case $1 in
+        docview) wait_for 20 in_view || fail "the document view did not come" ;;
+        picshow) wait_for 10 picture_shown || fail "the picture did not come" ;;
+    esac
+}
+
+# docview's key strokes from the document view to its end: Esc, the closing screen, a key.
+leave_docview() {
+    tmx send-keys -t "$session" Escape
+    closing() { ! pane_text | grep -q '│Line ' && closing_screen_drawn; }
+    wait_for 20 closing || fail "Esc did not lead to the closing screen"
+    wait_for 20 pane_settled || fail "the closing screen never settled"
+    tmx send-keys -t "$session" x
+}
+
+start_print() {
+    tmx send-keys -t "$session" F7
+    # At once, as soon as the printout has begun: the signal is to cut it.
+    until (($(printed_bytes) > 0)); do :; done
+}
+
+print_all() {
+    local size=-1
+    tmx send-keys -t "$session" F7
+    # Done once the printer has taken nothing for a while.
+    while (($(printed_bytes) != size)) || ((size == 0)); do
+        size=$(printed_bytes)
+        sleep 0.3
+    done
+}
+
+# The program is running; does the case's action.
+act() {
+    local action=$1 program=${2%%:*}
+    case $action in
+        none) ;;
+        key)
+            wait_for_program picshow
+            tmx send-keys -t "$session" x
+            ;;
+        print-leave)
+            wait_for_program docview
+            print_all
+            leave_docview
+            ;;
+        print-signal:*)
+            wait_for_program docview
+            start_print
+            kill -s "${action#print-signal:}" "$pid"
+            ;;
+        signal:*)
+            wait_for_program "$program"
+            kill -s "${action#signal:}" "$pid"
+            ;;
+        hangup:server | hangup-ignored)
+            wait_for_program "$program"
+            tmx kill-server
+            ;;
+        hangup-notice)
+            wait_for 10 pane_shows "docview needs a terminal of at least 80x25;" || fail "no size notice"
+            tmx kill-server
+            ;;
+        hangup:pane)
+            wait_for_program "$program"
+            tmx kill-pane -t "$session"
+            ;;
+        resize-fade)
+            # docview begins with a fade of a second and a half.
+            sleep 0.4
+            tmx resize-window -t "$session" -x 100 -y 30
+            sleep 0.3
+            tmx resize-window -t "$session" -x 80 -y 25
+            wait_for_program docview
+            leave_docview
+            ;;
+        resize-scroll)
+            wait_for_program docview
+            local i
+            for ((i = 0; i < 30; i++)); do
+                tmx send-keys -t "$session" Down
+                sleep 0.05
+                ((i % 10 == 5)) && tmx resize-window -t "$session" -x $((81 + i)) -y 26
+            done
+            tmx resize-window -t "$session" -x 80 -y 25
+            # Every Down counted, none lost to a resize: line 31 at the top of the window.
+            top_line() { [[ $(row 3) == "│Line 31 of the long document"* ]]; }
+            wait_for 10 top_line || fail "after 30 Downs the window's top line is: $(row 3)"
+            leave_docview
+            ;;
+        resize-print)
+            wait_for_program docview
+            start_print
+            tmx resize-window -t "$session" -x 100 -y 30
+            tmx resize-window -t "$session" -x 80 -y 25
+            print_all_done() {
+                local a b
+                a=$(printed_bytes)
+                sleep 0.3
+                b=$(printed_bytes)
+                ((a == b))
+            }
+            wait_for 20 print_all_done || fail "the printout did not end"
+            leave_docview
+            ;;
+        resize-picture)
+            wait_for_program picshow
+            tmx resize-window -t "$session" -x 120 -y 40
+            tmx resize-window -t "$session" -x 80 -y 25
+            wait_for 10 picture_shown || fail "the picture did not come back after the resize"
+            tmx send-keys -t "$session" x
+            ;;
+    esac
+}
+
+# The program has ended: the pane is as a fresh one, the shell's text in its default colours.
+check_terminal() {
+    [[ $(pane_modes) == "$fresh_modes" ]] || fail "modes: $(pane_modes), a fresh pane: $fresh_modes"
+    cmp -s tty.before tty.after || fail "tty settings: $(cat tty.before) became $(cat tty.after)"
+    cmp -s flags.before flags.after || fail "file status flags: $(cat flags.before) became $(cat flags.after)"
+    # Only resets to the default colours may come before the shell's text.
+    local line
+    line=$(tmx capture-pane -p -e -t "$session" | grep -a 'the shell again' | tail -1)
+    line=${line%%the shell again*}
+    line=$(printf '%s' "$line" | sed -E $'s/\e\\[(0|39|49)?(;(0|39|49))*m//g')
+    [[ $line != *$'\e'* ]] || fail "the shell's text comes with attributes: $(printf '%s' "$line" | cat -v)"
+}
+
+run_case() {
+    local name=$1 program=$2 document=$3 action=$4 expected=$5
+    mkdir "$work/$name"
+    cd "$work/$name"
+    tmux_socket="crew-$$-$name"
+    trap 'tmx kill-server 2> /dev/null || true; rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$tmux_socket"' EXIT
+    case $document in
+        short | long) cp "$work/$document.doc" CREWMRPH.DOC ;;
+        # Opens, and fails on the first read with EIO.
+        unreadable) ln -s /proc/self/mem CREWMRPH.DOC ;;
+    esac
+    local hold=1 ignore_hup=0 rows=25
+    [[ $action == hangup* ]] && hold=0
+    [[ $action == hangup-ignored || $action == hangup-notice ]] && ignore_hup=1
+    [[ $action == hangup-notice ]] && rows=24
+    start "$program" $hold $ignore_hup $rows
+    act "$action" "$program"
+    if [[ $action == hangup* ]]; then
+        # With SIGHUP ignored the shell in the pane outlives its terminal and tells the code.
+        wait_for 10 gone "$pid" || { kill "$pid"; fail "the program still runs with its terminal gone"; }
+        [[ $expected == gone ]] || { wait_for 10 test -s exit && [[ $(cat exit) == "$expected" ]]; } ||
+            fail "exit code $(cat exit 2> /dev/null), not $expected"
+        return 0
+    fi
+    wait_for 20 test -s exit || fail "the program did not end"
+    [[ $(cat exit) == "$expected" ]] || fail "exit code $(cat exit), not $expected"
+    gone "$pid" || fail "the program still runs"
+    [[ -z $(pgrep -P "$(pane_pid)") ]] || fail "left running: $(pgrep -a -P "$(pane_pid)")"
+    check_terminal
+}
+
+cleanup_cases() {
+    local entry
+    for entry in "${cases[@]}"; do
+        tmux -L "crew-$$-${entry%% *}" kill-server 2> /dev/null || true
+    done
+    tmux_cleanup
+}
+trap cleanup_cases EXIT
+
+source "$(dirname "$0")/../support/pane_picture.sh"
+for entry in "${cases[@]}"; do
+    read -r name program document action expected <<< "$entry"
+    (run_case "$name" "$program" "$document" "$action" "$expected") > "$work/$name.log" 2>&1 ||
+        touch "$work/$name.failed" &
+done
+wait
+
+# Printouts: a cut one is a prefix of the whole one, byte for byte, but for the time in the
+# page headers.
+untimed() { sed '/^Crewmrph\.Doc/ s/[0-9]/#/g' "$1"; }
+whole="$work/docview-esc/LPT1.PRN"
+failed=0
+for entry in "${cases[@]}"; do
+    read -r name program document action expected <<< "$entry"
+    status=PASS
+    [[ -e "$work/$name.failed" ]] && status=FAIL
+    if [[ $status == PASS && $action == print-* && $name != docview-esc || $action == resize-print ]]; then
+        cut="$work/$name/LPT1.PRN"
+        size=$(stat -c %s "$cut")
+        if [[ $action == resize-print ]]; then
+            cmp -s <(untimed "$whole") <(untimed "$cut") ||
+                { status=FAIL; echo "FAIL: the printout differs from the whole one" >> "$work/$name.log"; }
+        elif ! cmp -s <(untimed "$whole" | head -c "$size") <(untimed "$cut") ||
+            ((size >= $(stat -c %s "$whole"))); then
+            status=FAIL
+            echo "FAIL: $size bytes printed, not a cut prefix of the $(stat -c %s "$whole")" >> "$work/$name.log"
+        fi
+    fi
+    printf '%-22s %s\n' "$name" "$status"
+    if [[ $status == FAIL ]]; then
+        failed=1
+        cat "$work/$name.log"
+    fi
+done
+((failed == 0)) || exit 1
+echo "PASS"
