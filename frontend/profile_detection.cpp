@@ -19,7 +19,9 @@ int msSince(std::chrono::steady_clock::time_point start) {
                                 .count());
 }
 
-// Reads the answers until the last one came or the time is up.
+// Reads the answers until the last one came or the time is up, a byte at a time: what the user
+// typed after the last answer stays in the terminal's input queue, for the program's keys or,
+// if it never asks, the shell's.
 void readAnswers(TerminalSession& session, ProbeReader& reader) {
     const auto start = std::chrono::steady_clock::now();
     while (!reader.done()) {
@@ -31,11 +33,11 @@ void readAnswers(TerminalSession& session, ProbeReader& reader) {
         };
         if (poll(&pfd, 1, left) <= 0)
             continue;
-        char buffer[512];
-        const ssize_t n = ::read(session.inputFd(), buffer, sizeof buffer);
+        char byte = 0;
+        const ssize_t n = ::read(session.inputFd(), &byte, 1);
         if (n <= 0)
             return;
-        reader.feed(std::string_view(buffer, static_cast<size_t>(n)));
+        reader.feed(std::string_view(&byte, 1));
     }
 }
 

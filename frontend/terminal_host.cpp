@@ -38,6 +38,7 @@ TerminalHost::TerminalHost(TerminalHostOptions options)
     picture_.setProfile(renderer_.profile(),
                         options_.graphics.value_or(renderer_.profile().graphics));
     decoder_.feed(typed, nowUs());
+    collectDecoded();
     session_.setResetBytes(resetSlots(renderer_.profile().palette));
     session_.setSignalExitRow(drawnRows_);
 }
@@ -70,7 +71,7 @@ void TerminalHost::idle(machine::Machine& m) {
 }
 
 void TerminalHost::waitForKey(machine::Machine& m) {
-    if (inputEnded_ && m.keyboard().empty()) {
+    if (inputEnded_ && m.keyboard().empty() && decoded_.empty()) {
         restore();
         throw machine::InputExhausted{"the program waits for a key and the input has ended"};
     }
@@ -81,6 +82,10 @@ void TerminalHost::waitUntil(machine::Machine& m, uint64_t untilUs, bool untilIn
     // The program ran since the last wait and may have changed the screen.
     drawPending_ = true;
     for (;;) {
+        // Keys read before (with the terminal's answers at start, say) are the program's at
+        // once, undrawn as any input.
+        if (untilInput && deliverInput(m))
+            break;
         uint64_t now = nowUs();
         if (drawPending_ && now >= nextDrawUs_) {
             // Time held at the notice is no part of the wait: it goes on where it stood.
@@ -98,7 +103,7 @@ void TerminalHost::waitUntil(machine::Machine& m, uint64_t untilUs, bool untilIn
             timeout = std::min(timeout, *d > now ? *d - now : 0);
         // Input ends the wait undrawn: the program answers it first, and its next wait draws
         // the answer at once.
-        if (pollOnce(m, timeout) && untilInput)
+        if (pollOnce(m, timeout, untilInput) && untilInput)
             break;
     }
     // A machine with a virtual clock lives in our time while it is in a terminal, except the
@@ -125,7 +130,7 @@ uint64_t TerminalHost::holdWhileTooSmall(machine::Machine& m) {
     const uint64_t startUs = nowUs();
     while (!screenFits(m)) {
         // Nothing to do until the terminal changes its size or the user types.
-        const Wakeup woke = sleepOnTerminal(nullptr);
+        const Wakeup woke = sleepOnTerminal(nullptr, true);
         if (woke.input) {
             readInput();
             dropInput(m);
@@ -148,9 +153,10 @@ void TerminalHost::dropInput(machine::Machine& m) {
     }
 }
 
-TerminalHost::Wakeup TerminalHost::sleepOnTerminal(const struct timespec* timeout) {
+TerminalHost::Wakeup TerminalHost::sleepOnTerminal(const struct timespec* timeout,
+                                                   bool watchInput) {
     struct pollfd fds[3] = {{-1, POLLIN, 0}, {session_.resizeFd(), POLLIN, 0}, {-1, POLLOUT, 0}};
-    if (!inputEnded_)
+    if (!inputEnded_ && watchInput)
         fds[0].fd = session_.inputFd();
     if (session_.hasPending())
         fds[2].fd = session_.outputFd();
@@ -173,11 +179,47 @@ void TerminalHost::readInput() {
     }
 }
 
-bool TerminalHost::pollOnce(machine::Machine& m, uint64_t timeoutUs) {
+bool TerminalHost::inputWaiting() const {
+    struct pollfd pfd {
+        session_.inputFd(), POLLIN, 0
+    };
+    return poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+void TerminalHost::collectDecoded() {
+    for (const InputEvent& e : decoder_.take())
+        decoded_.push_back(e);
+}
+
+void TerminalHost::readOneEvent() {
+    // Past the longest sequence a terminal sends, the decoder has dropped what it held.
+    constexpr int mostBytes = 256;
+    const size_t before = decoded_.size();
+    for (int i = 0; i < mostBytes && decoded_.size() == before; ++i) {
+        if (i > 0 && !inputWaiting())
+            return;  // the rest of a sequence is still on its way: the decoder's timeout waits
+        char byte = 0;
+        const ssize_t n = ::read(session_.inputFd(), &byte, 1);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            return;
+        if (n <= 0) {
+            inputEnded_ = true;
+            return;
+        }
+        decoder_.feed(std::string_view(&byte, 1), nowUs());
+        collectDecoded();
+    }
+}
+
+bool TerminalHost::pollOnce(machine::Machine& m, uint64_t timeoutUs, bool wantKeys) {
     const struct timespec timeout {
         static_cast<time_t>(timeoutUs / 1'000'000), static_cast<long>(timeoutUs % 1'000'000) * 1000
     };
-    const Wakeup woke = sleepOnTerminal(&timeout);
+    // Keys already read wait for an empty BIOS buffer first. With a key in the buffer the
+    // terminal is still read, for the mouse: a program that polls the mouse (a drag) must see
+    // its reports while it leaves the key alone, as the PC's mouse and keyboard are apart.
+    const bool watchInput = wantKeys && (decoded_.empty() || !m.keyboard().empty());
+    const Wakeup woke = sleepOnTerminal(&timeout, watchInput);
     if (woke.writable)
         session_.flushSome();
     if (woke.resized) {
@@ -188,31 +230,40 @@ bool TerminalHost::pollOnce(machine::Machine& m, uint64_t timeoutUs) {
         nextDrawUs_ = 0;
     }
     if (woke.input)
-        readInput();
+        readOneEvent();
     decoder_.expire(nowUs());
     if (inputEnded_)
         decoder_.expire(UINT64_MAX / 2);
-    return deliverInput(m);
+    collectDecoded();
+    return wantKeys && deliverInput(m);
 }
 
 bool TerminalHost::deliverInput(machine::Machine& m) {
-    const std::vector<InputEvent> events = decoder_.take();
-    for (const InputEvent& e : events) {
-        if (e.kind == InputEvent::Kind::Key) {
-            m.keyboard().push(e.key);
+    bool delivered = false;
+    bool keyDelivered = false;
+    for (auto e = decoded_.begin(); e != decoded_.end();) {
+        if (e->kind == InputEvent::Kind::Key) {
+            if (keyDelivered || !m.keyboard().empty()) {
+                ++e;
+                continue;
+            }
+            m.keyboard().push(e->key);
+            keyDelivered = true;
         } else if (m.mouse() != nullptr) {
-            m.mouse()->moveToCell(e.mouse.column, e.mouse.row);
-            m.mouse()->setButtons(e.mouse.buttons);
+            m.mouse()->moveToCell(e->mouse.column, e->mouse.row);
+            m.mouse()->setButtons(e->mouse.buttons);
         }
+        e = decoded_.erase(e);
+        delivered = true;
         m.sync();
     }
     // The mouse driver draws its pointer into video memory; and what a key does is drawn as
     // soon as the program waits again, whatever the frame rate says.
-    if (!events.empty()) {
+    if (delivered) {
         drawPending_ = true;
         nextDrawUs_ = 0;
     }
-    return !events.empty();
+    return delivered;
 }
 
 void TerminalHost::clearScreen(bool keepScrollback) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <ctime>
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -51,6 +52,11 @@ struct TerminalHostOptions {
 // Output that is not a terminal gets the frames all the same, with no size check; input that
 // is not a terminal is read as it is, and when it ends, a program that waits for a key fails
 // with machine::InputExhausted.
+//
+// The terminal is read only as far as the program takes keys: when it waits for a key or polls
+// for one, and then a byte at a time up to the end of one key or mouse report. What the user
+// typed beyond stays in the terminal's input queue, so the keys a program did not take before
+// it ended reach the shell, as keys left in the BIOS buffer reached the DOS prompt.
 class TerminalHost : public machine::Host {
   public:
     static constexpr uint64_t frameUs = 1'000'000 / 60;
@@ -97,11 +103,21 @@ class TerminalHost : public machine::Host {
     uint64_t holdWhileTooSmall(machine::Machine& m);
     // Input while the notice stands is dropped, but Ctrl+C ends the program.
     void dropInput(machine::Machine& m);
-    // Sleeps in poll() on the terminal and the resize signal; no timeout sleeps until either.
-    Wakeup sleepOnTerminal(const struct timespec* timeout);
+    // Sleeps in poll() on the resize signal, and on the terminal's input when watched; no
+    // timeout sleeps until either.
+    Wakeup sleepOnTerminal(const struct timespec* timeout, bool watchInput);
+    // Reads what is there (the notice drops it all).
     void readInput();
-    // Returns whether any input was delivered.
-    bool pollOnce(machine::Machine& m, uint64_t timeoutUs);
+    // Reads a byte at a time until the decoder made an event of them or nothing more is there.
+    void readOneEvent();
+    bool inputWaiting() const;
+    // Moves what the decoder made into the keys and reports that wait for the program.
+    void collectDecoded();
+    // With wantKeys the program waits for a key or polls for one: the terminal is read and
+    // what was read is delivered. Returns whether any input was delivered.
+    bool pollOnce(machine::Machine& m, uint64_t timeoutUs, bool wantKeys);
+    // Mouse reports go to the driver at once; keys into the BIOS buffer one at a time, while
+    // it is empty, so that it holds nothing the program did not ask for when it ends.
     bool deliverInput(machine::Machine& m);
     void draw(machine::Machine& m);
     // Draws what a graphics mode shows as a picture; false when there is none to draw (a
@@ -128,6 +144,7 @@ class TerminalHost : public machine::Host {
     PictureArea drawnArea_;
     bool graphicsDrawn_ = false, graphicsFailed_ = false;
     InputDecoder decoder_;
+    std::deque<InputEvent> decoded_;  // read from the terminal, not yet delivered
     uint64_t startUs_ = 0;
     uint64_t heldUs_ = 0;       // time the program stood still at the size notice
     uint64_t lastClockUs_ = 0;  // for machines whose clock moves only when told

@@ -152,7 +152,10 @@ size_t ProbeReader::answerAt(std::string_view s) {
         }
         return 0;
     }
-    if (s[1] == '[' && s.size() > 2 && (s[2] == '?' || isReport(s))) {
+    // Cut after ESC [, what comes next decides whether it is an answer.
+    if (s[1] == '[' && s.size() == 2)
+        return 0;
+    if (s[1] == '[' && (s[2] == '?' || isReport(s))) {
         for (size_t i = 2; i < s.size(); ++i) {
             const auto c = static_cast<unsigned char>(s[i]);
             if (c >= 0x40 && c <= 0x7E) {

@@ -119,6 +119,28 @@ TEST_F(TerminalHostTest, KeysFromTheTerminalReachTheKeyboardBuffer) {
     EXPECT_EQ(pc->keyboard().front().ch, 0x1B);
 }
 
+// What the program has not taken stays in the terminal's input queue, for the shell after it:
+// a wait for a key reads one key (a sequence whole), a delay reads nothing.
+TEST_F(TerminalHostTest, OnlyTheKeysTheProgramTakesAreRead) {
+    pty.type("a\x1b[Bbc");
+    waitForKey();
+    ASSERT_EQ(pc->keyboard().size(), 1u);
+    EXPECT_EQ(pc->keyboard().pop().ch, 'a');
+    waitForKey();
+    ASSERT_EQ(pc->keyboard().size(), 1u);
+    EXPECT_EQ(pc->keyboard().pop().scan, 0x50);
+    host->delay(*pc, 2 * frontend::InputDecoder::escapeTimeoutUs);
+    EXPECT_TRUE(pc->keyboard().empty());
+    char rest[8] = {};
+    struct pollfd pfd {
+        pty.terminalFd(), POLLIN, 0
+    };
+    ASSERT_EQ(poll(&pfd, 1, 100), 1);
+    const ssize_t n = read(pty.terminalFd(), rest, sizeof rest);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::string(rest, static_cast<size_t>(n)), "bc");
+}
+
 TEST_F(TerminalHostTest, WaitsDrawTheScreen) {
     putText(3, 2, "on screen");
     host->idle(*pc);

@@ -106,6 +106,26 @@ TEST(ProbeReader, ReadsWhatTerminalsAnswer) {
     EXPECT_EQ(reader.slotBefore(), "rgb:cdcd/0000/0000") << "to put back";
 }
 
+// The probe reads a byte at a time, so as not to read past the last answer into keys typed
+// after it: every answer cut anywhere is still an answer.
+TEST(ProbeReader, AnswersFedAByteAtATime) {
+    const std::string answers =
+        "\x1b]4;1;rgb:cdcd/0000/0000\a\x1b]4;1;rgb:1212/3434/5656\x1b\\\x1b[?69;2$y"
+        "\x1b_Gi=31;OK\x1b\\\x1b[6;18;9t\x1b[3;4R\x1b[3;4R\x1b[?62;4c";
+    ProbeReader reader;
+    for (const char c : answers + "q")
+        reader.feed(std::string_view(&c, 1));
+    EXPECT_TRUE(reader.done());
+    EXPECT_TRUE(reader.paletteWorks());
+    EXPECT_TRUE(reader.leftRightMargins());
+    EXPECT_TRUE(reader.kittyGraphics());
+    EXPECT_TRUE(reader.repeatWorks());
+    EXPECT_TRUE(reader.repeatWideWorks());
+    EXPECT_TRUE(reader.sixel());
+    EXPECT_EQ(reader.cellWidth(), 9);
+    EXPECT_EQ(reader.otherInput(), "q");
+}
+
 TEST(ProbeReader, ReadsWhatTerminalsSayOfPictures) {
     struct Case {
         const char* what;
