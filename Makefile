@@ -2,11 +2,12 @@
 # make picshow - install what is missing, build, run picshow: its picture in this terminal
 # make dos     - install what is missing, build PICSHOW.EXE, picshow as a real DOS program
 # make test    - install what is missing, build, run every test
+# make install [PREFIX=/usr/local], make uninstall, make package (a .deb)
 PRESET ?= debug
 BUILD := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build run picshow dos test sanitize bench format clean
+.PHONY: all setup build run picshow dos test sanitize bench install uninstall package format clean
 
 all: build
 
@@ -38,6 +39,25 @@ sanitize:
 bench:
 	$(MAKE) build PRESET=release
 	bench/run build/release
+
+# Installing and packaging use the release build, configured for where the files go, so that
+# the manual pages name the folders the shipped files are in.
+PREFIX ?= /usr/local
+RELEASE := build/release
+
+install: setup
+	cmake --preset release -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(RELEASE) -j $(JOBS)
+	cmake --install $(RELEASE)
+
+uninstall:
+	cmake --build $(RELEASE) --target uninstall
+
+package: setup
+	cmake --preset release -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build $(RELEASE) -j $(JOBS)
+	cd $(RELEASE) && cpack
+	@echo "package: $$(ls $(RELEASE)/crewview_*.deb)"
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

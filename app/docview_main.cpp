@@ -9,6 +9,7 @@
 #include "app/host_options.h"
 #include "app/terminal_choice.h"
 #include "app/user_file.h"
+#include "crew_version.h"
 #include "frontend/profile_detection.h"
 #include "frontend/terminal_host.h"
 #include "machine/core/config.h"
@@ -29,7 +30,8 @@ app::HostCommandLine docviewCommandLine() {
     machine::MachineConfig pc;
     pc.mouse = machine::MouseKind::ThreeButtons;
     pc.printer.target = "LPT1.PRN";
-    app::HostCommandLine c{"docview", "docview 0.1", app::allAdapters, app::allMice, pc};
+    static const std::string version = std::string("docview ") + crew::version;
+    app::HostCommandLine c{"docview", version, app::allAdapters, app::allMice, pc};
     c.operand = "FILE";
     c.operandHelp =
         "It shows CREWMRPH.DOC of the current directory, or FILE in its place (read-only):\n"

@@ -13,6 +13,7 @@
 #include "app/picture_program.h"
 #include "app/terminal_choice.h"
 #include "app/user_file.h"
+#include "crew_version.h"
 #include "frontend/profile_detection.h"
 #include "frontend/terminal_host.h"
 #include "machine/core/config.h"
@@ -35,7 +36,8 @@ constexpr app::Choice<Adapter> picshowAdapters[] = {
 
 // A VGA PC without mouse or printer; text rows do not matter to a graphics program.
 app::HostCommandLine picshowCommandLine() {
-    app::HostCommandLine c{"picshow", "picshow 0.1", picshowAdapters, {}, {}};
+    static const std::string version = std::string("picshow ") + crew::version;
+    app::HostCommandLine c{"picshow", version, picshowAdapters, {}, {}};
     c.rows = {};
     c.printer = false;
     c.graphics = true;

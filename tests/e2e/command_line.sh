@@ -23,8 +23,10 @@ run_in_pane --help
 grep -q '^Usage: docview \[options\]' "$work/out" || fail "--help: no usage on stdout"
 [[ ! -s "$work/err" ]] || fail "--help wrote to stderr: $(cat "$work/err")"
 
+# The version is the project's, as the build keeps it.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$(dirname "$docview")/CMakeCache.txt")
 run_in_pane --version
-[[ $(cat "$work/exit") == "EXIT=0" && $(cat "$work/out") == "docview 0.1" ]] ||
+[[ $(cat "$work/exit") == "EXIT=0" && $(cat "$work/out") == "docview $version" ]] ||
     fail "--version: $(cat "$work/exit") '$(cat "$work/out")'"
 
 for refused in "--adapter xga" "--adapter=mda --rows=43" "--colour" "--mouse"; do

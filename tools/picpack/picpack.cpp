@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "crew_version.h"
 #include "tools/picpack/dos_executable.h"
 #include "tools/picpack/file_io.h"
 #include "tools/picpack/pack_error.h"
@@ -28,7 +29,8 @@ constexpr const char* usageText =
     "  --dither LEVEL   error diffusion from 0 (none) to 1 (full, the default)\n"
     "  --raw            store the lines as they are instead of run-length coded\n"
     "  --code FILE      the display code's bytes (default: zeros of the shipped code's length)\n"
-    "  --data-size N    make the run-length data exactly N bytes long\n";
+    "  --data-size N    make the run-length data exactly N bytes long\n"
+    "  --help, --version\n";
 
 struct Options {
     std::string picture, output, code;  // no code: the default
@@ -70,6 +72,10 @@ Options parseOptions(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::cout << usageText;
+            std::exit(0);
+        }
+        if (arg == "--version") {
+            std::cout << "picpack " << crew::version << "\n";
             std::exit(0);
         }
         const auto it = valued.find(arg);
