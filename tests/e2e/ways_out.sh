@@ -53,7 +53,7 @@ cases=(
 
 # The documents: one of 60 lines, and one whose printout takes long enough to be cut.
 for i in $(seq 1 60); do printf 'Line %d of the short document.\r\n' "$i"; done > "$work/short.doc"
-awk 'BEGIN { for (i = 1; i <= 30000; i++)
+awk 'BEGIN { for (i = 1; i <= 60000; i++)
     printf "Line %d of the long document, with words enough to fill a printed line.\r\n", i }' \
     > "$work/long.doc"
 
@@ -62,6 +62,9 @@ awk 'BEGIN { for (i = 1; i <= 30000; i++)
 # program is not held open afterwards.
 cat > "$work/run.sh" << 'EOF'
 ulimit -c 0
+# A sanitizer's build hands a SIGSEGV on to the sanitizer's report, which ends with its own exit
+# code; without its handler the signal's default action ends the program, as in other builds.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0
 [[ $WAYS_OUT_IGNORE_HUP == 1 ]] && trap '' HUP
 fd_flags() { awk '$1 == "flags:" { print $2 }' /proc/$$/fdinfo/0; }
 stty -g > tty.before
@@ -128,7 +131,7 @@ leave_docview() {
 start_print() {
     tmx send-keys -t "$session" F7
     # At once, as soon as the printout has begun: the signal is to cut it.
-    until (($(printed_bytes) > 0)); do :; done
+    until [[ -s LPT1.PRN ]]; do :; done
 }
 
 print_all() {
@@ -289,24 +292,39 @@ wait
 # page headers.
 untimed() { sed '/^Crewmrph\.Doc/ s/[0-9]/#/g' "$1"; }
 whole="$work/docview-esc/LPT1.PRN"
+whole_size=$(stat -c %s "$whole" 2> /dev/null || echo 0)
+
+# Whether the case's printout is what it must be; says what it holds.
+check_printout() {
+    local action=$1 printout=$2 size
+    size=$(stat -c %s "$printout" 2> /dev/null || echo 0)
+    case $action in
+        print-leave)
+            echo "$size bytes, $(tr -cd '\f' < "$printout" | wc -c) pages"
+            ((size > 0))
+            ;;
+        resize-print)
+            echo "$size of $whole_size bytes"
+            cmp -s <(untimed "$whole") <(untimed "$printout")
+            ;;
+        print-signal:*)
+            echo "cut at $size of $whole_size bytes"
+            ((size > 0 && size < whole_size)) &&
+                cmp -s <(untimed "$whole" | head -c "$size") <(untimed "$printout")
+            ;;
+    esac
+}
+
 failed=0
 for entry in "${cases[@]}"; do
     read -r name program document action expected <<< "$entry"
-    status=PASS
+    status=PASS note=
     [[ -e "$work/$name.failed" ]] && status=FAIL
-    if [[ $status == PASS && $action == print-* && $name != docview-esc || $action == resize-print ]]; then
-        cut="$work/$name/LPT1.PRN"
-        size=$(stat -c %s "$cut")
-        if [[ $action == resize-print ]]; then
-            cmp -s <(untimed "$whole") <(untimed "$cut") ||
-                { status=FAIL; echo "FAIL: the printout differs from the whole one" >> "$work/$name.log"; }
-        elif ! cmp -s <(untimed "$whole" | head -c "$size") <(untimed "$cut") ||
-            ((size >= $(stat -c %s "$whole"))); then
-            status=FAIL
-            echo "FAIL: $size bytes printed, not a cut prefix of the $(stat -c %s "$whole")" >> "$work/$name.log"
-        fi
+    if [[ $action == *print* ]]; then
+        note=$(check_printout "$action" "$work/$name/LPT1.PRN") ||
+            { status=FAIL; echo "FAIL: printout: $note" >> "$work/$name.log"; }
     fi
-    printf '%-22s %s\n' "$name" "$status"
+    printf '%-22s %s %s\n' "$name" "$status" "$note"
     if [[ $status == FAIL ]]; then
         failed=1
         cat "$work/$name.log"
