@@ -10,8 +10,11 @@ docview=$(realpath "$1")
 document=$(realpath "$(dirname "$0")/../../doc/CREWMRPH.DOC")
 source "$(dirname "$0")/../support/tmux_session.sh"
 
+# One session per case; this one keeps the server up in between.
+tmx new-session -d -s keeper "exec sleep 3600"
 start() {
-    tmx kill-server 2>/dev/null || true
+    tmx kill-session -t "$session" 2>/dev/null || true
+    session=$2
     rm -f "$work/exit"
     tmx new-session -d -s "$session" -x 80 -y 25 \
         "cd '$work' && '$docview' $1; echo EXIT=\$? > '$work/exit';
@@ -21,7 +24,7 @@ start() {
 shell_printed() { pane_text | grep -qx "$1"; }
 
 # At the closing screen: x ends docview, the rest is the shell's.
-start ""
+start "" closing
 wait_for 20 closing_screen_drawn || fail "the closing screen did not appear"
 wait_for 20 pane_settled || fail "the closing screen never settled"
 tmx send-keys -t "$session" "xecho HELLO" Enter
@@ -31,7 +34,7 @@ wait_for 10 shell_printed HELLO || fail "the keys after the x did not reach the 
 
 # In the document view, through the fades and the closing screen: F10 leaves the view, the
 # closing screen takes x, the shell gets the rest, an arrow key's sequence whole among it.
-start "'$document'"
+start "'$document'" view
 wait_for 20 pane_shows "CREWMRPH.DOC" || fail "the document view did not appear"
 wait_for 20 pane_settled || fail "the document view never settled"
 tmx send-keys -t "$session" F10 x "echo AHEADX" BSpace Left Right Enter
