@@ -3,11 +3,12 @@
 # make dos     - install what is missing, build PICSHOW.EXE, picshow as a real DOS program
 # make test    - install what is missing, build, run every test
 # make install [PREFIX=/usr/local], make uninstall, make package (a .deb)
+# make fuzz    - install what is missing, build and run the fuzzers (clang's libFuzzer)
 PRESET ?= debug
 BUILD := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build run picshow dos test sanitize bench install uninstall package format clean
+.PHONY: all setup build run picshow dos test sanitize fuzz bench install uninstall package format clean
 
 all: build
 
@@ -35,6 +36,12 @@ test: build
 
 sanitize:
 	$(MAKE) test PRESET=sanitize
+
+# The fuzzers, built with clang's libFuzzer in a build of their own, run (tests/fuzz/run.sh).
+fuzz: setup
+	CC=clang CXX=clang++ cmake --preset fuzz
+	cmake --build build/fuzz -j $(JOBS) --target fuzzers
+	tests/fuzz/run.sh build/fuzz
 
 bench:
 	$(MAKE) build PRESET=release
