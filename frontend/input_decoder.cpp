@@ -208,6 +208,8 @@ size_t InputDecoder::decodeCsi(std::string_view s, size_t start, bool alt, bool 
             return s.size();
         }
         const char c = s[i + 1];
+        if (!isFinalByte(c))
+            return i + 1;  // broken sequence; what follows is read on its own
         if (c >= 'A' && c <= 'E')
             key(functionKey(c - 'A' + 1, xtermModifiers(1, alt)));
         return i + 2;
@@ -267,6 +269,8 @@ size_t InputDecoder::decodeSs3(std::string_view s, size_t start, bool alt, bool 
         return s.size();
     }
     const char c = s[i];
+    if (!isFinalByte(c))
+        return i;  // broken sequence; what follows is read on its own
     const uint8_t flags = xtermModifiers(modifiers, alt);
     if (const auto cursor = cursorKeyOfFinal(c)) {
         key(cursorKey(*cursor, flags));

@@ -132,6 +132,12 @@ TEST(InputDecoder, DecodesWhatTerminalsSend) {
         {"\x1B[13;5u", {{0x0A, 0x1C, C}}},
         {"\x1B[50;5u", {{0x00, 0x03, C}}},
         {"\x1B[49;5u", {}},  // Ctrl+1 is no key on the PC
+        // A byte that cannot end Esc O or the console's Esc [ [ is read on its own: the
+        // next key's Esc, Enter.
+        {"\x1BO\x1B[A", {{0, 0x48, 0}}},
+        {"\x1BO\r", {{0x0D, 0x1C, 0}}},
+        {"\x1B[[\x1B[A", {{0, 0x48, 0}}},
+        {"\x1B[[\r", {{0x0D, 0x1C, 0}}},
         // Two Escs are two Esc keys; several keys in one read.
         {"\x1B\x1B", {{0x1B, 0x01, 0}, {0x1B, 0x01, 0}}},
         {"ab\x1B[Ac", {{'a', 0x1E, 0}, {'b', 0x30, 0}, {0, 0x48, 0}, {'c', 0x2E, 0}}},
