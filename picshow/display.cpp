@@ -81,16 +81,23 @@ bool videoMemoryPresent(uint16_t segment) {
 }
 
 // A Hercules card's status shows the vertical sync in bit 7; a monochrome adapter's does not
-// move. One timer tick is long enough to see it.
+// move. One whole timer tick is long enough to see it, so the watch ends with the second
+// tick: the first may all but have run out when it starts, in the card's retrace.
 bool herculesPresent() {
-    const uint32_t start = biosTicks();
-    setImageWord(at::herculesTicks, static_cast<uint16_t>(start));
-    setImageWord(at::herculesTicks + 2, static_cast<uint16_t>(start >> 16));
+    uint32_t last = biosTicks();
+    setImageWord(at::herculesTicks, static_cast<uint16_t>(last));
+    setImageWord(at::herculesTicks + 2, static_cast<uint16_t>(last >> 16));
+    bool ticked = false;
     for (;;) {
         if ((portIn(crtStatus) & verticalSync) != 0)
             return true;
-        if (biosTicks() != start)
-            return false;
+        const uint32_t now = biosTicks();
+        if (now != last) {
+            if (ticked)
+                return false;
+            ticked = true;
+            last = now;
+        }
     }
 }
 

@@ -4,12 +4,18 @@
 
 #include <algorithm>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "headless/headless_host.h"
+#include "machine/core/machine.h"
+#include "machine/dos/program_loader.h"
 #include "machine/video/palette.h"
 #include "picshow/image_layout.h"
 #include "tests/picshow/picture_run.h"
+#include "tools/picpack/dos_executable.h"
 #include "tools/picpack/indexed_picture.h"
+#include "tools/picpack/load_image.h"
 #include "tools/picpack/picture_data.h"
 
 namespace {
@@ -130,6 +136,31 @@ TEST(PictureDisplay, TellsTheAdaptersApartAndAnswersEach) {
             EXPECT_EQ(run.modeAtWait, 0x13);
             EXPECT_EQ(run.modeAtEnd, 3);
         }
+    }
+}
+
+// The Hercules card's sync bit is low through its retrace, the last 1.1 ms of each 20 ms
+// frame; the fourth timer tick after the machine's start, at 219.7 ms, comes 0.8 ms into one.
+// A probe that starts in that retrace sees the first tick end before the bit rises, and must
+// watch on through the next tick to find the card.
+TEST(PictureDisplay, FindsTheHerculesCardWhenItsProbeStartsInTheRetraceJustBeforeATick) {
+    const std::vector<uint8_t> image = loadImageOf(pattern(720, 348, 1));
+    const uint16_t stack = picpack::placementFor(picpack::shippedCodeBytes).stackStart;
+    for (uint64_t startUs = 218'950; startUs < 219'700; startUs += 150) {
+        SCOPED_TRACE(startUs);
+        machine::HeadlessHost host;
+        host.script().keyAt(0, ' ', 0x39);
+        machine::MachineConfig config = pcWith(Adapter::Hercules);
+        config.virtualClock = true;
+        config.startMode = 7;
+        machine::Machine pc(config, host);
+        const machine::LoadResult loaded =
+            machine::loadExecutable(pc, picpack::dosExecutable(image, stack));
+        ASSERT_TRUE(std::holds_alternative<machine::LoadedProgram>(loaded));
+        const uint16_t imageSegment = std::get<machine::LoadedProgram>(loaded).imageSegment;
+        pc.delay(startUs);
+        EXPECT_EQ(pc.run([] { picshow::showPicture(); }), 0);
+        EXPECT_EQ(pc.peek16(machine::linearAddress(imageSegment, picshow::layout::adapterCode)), 7);
     }
 }
 
