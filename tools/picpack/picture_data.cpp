@@ -64,12 +64,15 @@ void decodePictureData(std::span<const uint8_t> data, Encoding encoding, Indexed
                        bool* overran) {
     const size_t length = lineBytes(picture.width, picture.depth);
     const int planes = planesOf(picture.depth);
-    picture.pixels.assign(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height),
-                          0);
+    const size_t width = static_cast<size_t>(picture.width);
+    picture.pixels.clear();
     if (overran != nullptr)
         *overran = false;
     size_t at = 0;
     for (int y = 0; y < picture.height; ++y) {
+        // Room for a line only as its data comes: a header may claim up to 65535 x 65535
+        // pixels over a few bytes of data.
+        picture.pixels.resize(width * static_cast<size_t>(y + 1), 0);
         for (int plane = 0; plane < planes; ++plane) {
             std::vector<uint8_t> line;
             if (encoding == Encoding::runLength) {

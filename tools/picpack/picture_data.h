@@ -24,7 +24,8 @@ std::vector<std::vector<uint8_t>> dataLines(const IndexedPicture& picture, int y
 std::vector<uint8_t> encodePictureData(const IndexedPicture& picture, Encoding encoding);
 
 // The pixels that data of this shape decodes to, as the display code reads it; the palette is
-// left as it is. Throws PackError when the data ends early; when `overran` is given it tells
+// left as it is. Throws PackError when the data ends early, having taken memory only for the
+// lines the data reached, whatever size the picture claims; when `overran` is given it tells
 // whether a run reached past the end of its line.
 void decodePictureData(std::span<const uint8_t> data, Encoding encoding, IndexedPicture& picture,
                        bool* overran = nullptr);
