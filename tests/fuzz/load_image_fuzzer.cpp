@@ -147,7 +147,7 @@ IndexedPicture pictureOf(fuzz::Bytes& in) {
     for (picpack::Colour& c : p.palette)
         c = {in.byte(), in.byte(), in.byte()};
     p.pixels.resize(static_cast<size_t>(p.width) * p.height);
-    const uint8_t mask = p.depth == 8 ? 0xFF : static_cast<uint8_t>((1 << p.depth) - 1);
+    const auto mask = static_cast<uint8_t>(p.depth == 8 ? 0xFF : (1 << p.depth) - 1);
     for (uint8_t& pixel : p.pixels)
         pixel = in.byte() & mask;
     return p;
