@@ -15,8 +15,9 @@
 // - no byte of the PC's memory outside the display memory changes, but for the BIOS data area
 //   and the display code's working storage in its own load image;
 // - when the data holds every line it shows, what shows is the data decoded by a decoder
-//   written anew from the format's description (picpack/run_length.h): so the display read
-//   nothing outside its load image, where a guard of FFh bytes (runs of 63) follows it.
+//   written anew from the format's description (picpack/run_length.h); had the display read
+//   past its load image, the guard of FFh bytes (runs of 63) that follows the image would show.
+// A header's lines are cut to some 256 KB of plane lines, so that a run takes milliseconds.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -25,6 +26,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "headless/headless_host.h"

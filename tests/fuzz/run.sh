@@ -19,14 +19,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 # Each fuzzer: its executions, the longest input it makes (enough for what it decodes, and no
 # more, since a run costs in proportion), and libFuzzer options of its own. The picture display
-# runs a whole picture program on the virtual PC each time, some 500 a second: 2 million of
-# them take an hour. The longest first, so that two cores finish together.
+# and the printing run a whole program on the virtual PC each time, 300 to 900 a second: a
+# million and two million of them take most of an hour each, where ten million would take five
+# or six hours. The longest first, so that two cores finish together.
 names=(picture_display document_printing document_loader load_image crunched_screen input_decoder)
 declare -A runs=(
-    [picture_display]=2000000 [document_printing]=10000000 [document_loader]=10000000
+    [picture_display]=1000000 [document_printing]=2000000 [document_loader]=10000000
     [load_image]=10000000 [crunched_screen]=10000000 [input_decoder]=10000000)
 declare -A longest=(
-    [picture_display]=2048 [document_printing]=512 [document_loader]=8192
+    [picture_display]=2048 [document_printing]=256 [document_loader]=8192
     [load_image]=1024 [crunched_screen]=4096 [input_decoder]=256)
 # The packer's reading must take memory in proportion to the image, not to what its header
 # claims.
