@@ -189,7 +189,9 @@ dos_capture_run() {
     while [[ -z $window ]] && ((SECONDS < deadline)); do
         window=$(DISPLAY=:$dos_display xdotool search --name '^DOSBox' 2>/dev/null || true)
         window=${window%%$'\n'*}
-        [[ -n $window ]] || sleep 0.1
+        [[ -n $window ]] && break
+        kill -0 "$dos_dosbox_pid" 2>/dev/null || fail "DOSBox ended before its window appeared"
+        sleep 0.1
     done
     [[ -n $window ]] || fail "no DOSBox window appeared"
 
@@ -223,17 +225,21 @@ dos_capture_run() {
 }
 
 # An X server on a display that it finds free itself (-displayfd), so that parallel tests do
-# not race for one; sets dos_display.
+# not race for one, and that takes connections; sets dos_display.
 dos_start_xvfb() {
     [[ -n $dos_xvfb_pid ]] && return
     local display_file=$dos_scratch/display
+    : >"$display_file"  # there before the background job opens it, for the reads below
     Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$display_file" \
         2>"$dos_scratch/xvfb.log" &
     dos_xvfb_pid=$!
     local i
     for ((i = 0; i < 100; i++)); do
         dos_display=$(tr -d '\n' <"$display_file")
-        [[ -n $dos_display ]] && return
+        # Xvfb names its display before it takes connections: a client started in between
+        # cannot open it, so the display is ready only once xdotool has reached it.
+        [[ -n $dos_display ]] && DISPLAY=:$dos_display xdotool getdisplaygeometry \
+            >/dev/null 2>&1 && return
         kill -0 "$dos_xvfb_pid" 2>/dev/null || break
         sleep 0.1
     done
