@@ -8,12 +8,13 @@
 
 namespace testing_support {
 
-// A fresh host directory for one test, removed with everything in it afterwards.
+// A fresh host directory for one test, removed with everything in it afterwards. It is made
+// in the host's temporary folder unless a test names another.
 class TempDirectory {
   public:
-    TempDirectory() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "crew-runtime-XXXXXX").string();
+    TempDirectory() : TempDirectory(std::filesystem::temp_directory_path(), "crew-runtime") {}
+    TempDirectory(const std::filesystem::path& base, std::string_view prefix) {
+        std::string pattern = (base / (std::string(prefix) + "-XXXXXX")).string();
         if (mkdtemp(pattern.data()) != nullptr)
             path_ = pattern;
     }
