@@ -44,13 +44,7 @@ row_has 23 "Line" && fail "End left the start of the line in view"
 tmx send-keys -t "$session" -l $'\e[<0;4;2M'
 sleep 0.05
 tmx send-keys -t "$session" -l $'\e[<0;4;2m'
-closing_screen_shown() { ! pane_shows "end of" && closing_screen_drawn; }
-wait_for 20 closing_screen_shown || fail "the close icon did not end the view"
-wait_for 20 pane_settled || fail "the closing screen never settled"
-
-tmx send-keys -t "$session" x
-wait_for 10 test -s "$work/exit" || fail "docview did not end after the key"
-[[ $(cat "$work/exit") == "EXIT=0" ]] || fail "exit code: $(cat "$work/exit")"
+expect_closing_screen_and_exit "end of" "the close icon"
 credit="MoRPHaXiS Doc Viewer.  Coding and ANSI by gLiMmErEd sHaDoWs."
 [[ $(row 23) == "$credit"* ]] || fail "row 23 is '$(row 23)'"
 echo "PASS"

@@ -99,9 +99,5 @@ alive "a terminal of 1x1"
 wait_for 10 same_screen || fail "the screen is not right after 1x1"
 
 tmx send-keys -t "$session" Escape
-wait_for 20 closing_screen_drawn || fail "no closing screen after Esc"
-wait_for 20 pane_settled || fail "the closing screen never settled"
-tmx send-keys -t "$session" x
-wait_for 10 test -s "$work/exit" || fail "docview did not end after the key"
-[[ $(cat "$work/exit") == "EXIT=0" ]] || fail "exit code: $(cat "$work/exit")"
+expect_closing_screen_and_exit "Doc Viewer - CREWMRPH.DOC" "Esc"
 echo "PASS"

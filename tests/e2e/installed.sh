@@ -33,12 +33,7 @@ wait_for 20 row_starts 1 "                    The MoRPHaXiS Doc Viewer - CREWMRP
     fail "the installed docview did not show the shipped document"
 wait_for 10 pane_settled || fail "the view never settled"
 tmx send-keys -t "$session" Escape
-closing_screen_shown() { ! pane_shows "Doc Viewer" && closing_screen_drawn; }
-wait_for 20 closing_screen_shown || fail "no closing screen after Esc"
-wait_for 20 pane_settled || fail "the closing screen never settled"
-tmx send-keys -t "$session" x
-wait_for 20 test -s "$work/exit" || fail "docview did not end"
-[[ $(cat "$work/exit") == EXIT=0 ]] || fail "exit code: $(cat "$work/exit")"
+expect_closing_screen_and_exit "Doc Viewer" "Esc"
 
 cmake -DMANIFEST="$build/install_manifest.txt" -P "$(dirname "$0")/../../packaging/uninstall.cmake" \
     > /dev/null

@@ -28,12 +28,7 @@ row_starts 1 "                    The MoRPHaXiS Doc Viewer - CREWMRPH.DOC" ||
 wait_for 10 pane_settled || fail "the view never settled"
 
 tmx send-keys -t "$session" Escape
-closing_screen_shown() { ! pane_shows "RELEASE" && closing_screen_drawn; }
-wait_for 20 closing_screen_shown || fail "Esc did not end the view"
-wait_for 20 pane_settled || fail "the closing screen never settled"
-tmx send-keys -t "$session" x
-wait_for 20 test -s "$work/exit" || fail "docview did not end"
-[[ $(cat "$work/exit") == EXIT=0 ]] || fail "exit code: $(cat "$work/exit")"
+expect_closing_screen_and_exit "RELEASE" "Esc"
 [[ $(cat "$work/here/CREWMRPH.DOC") == "The folder's own document."$'\r' ]] ||
     fail "the folder's CREWMRPH.DOC changed"
 

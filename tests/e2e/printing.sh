@@ -39,10 +39,5 @@ pages=$(grep -a -o 'Page: *[0-9]*' "$prn" | tr -s ' ' | tr '\n' ',')
 grep -aq '^Line 60 of the printed document\. *'$'\r$' "$prn" || fail "line 60 is not in the printout"
 
 tmx send-keys -t "$session" Escape
-closing_screen_shown() { ! pane_shows "of the printed document" && closing_screen_drawn; }
-wait_for 20 closing_screen_shown || fail "Esc did not lead to the closing screen"
-wait_for 20 pane_settled || fail "the closing screen never settled"
-tmx send-keys -t "$session" x
-wait_for 10 test -s "$work/exit" || fail "docview did not end after the key"
-[[ $(cat "$work/exit") == "EXIT=0" ]] || fail "exit code: $(cat "$work/exit")"
+expect_closing_screen_and_exit "of the printed document" "Esc"
 echo "PASS"

@@ -53,3 +53,17 @@ pane_settled() {
 closing_screen_drawn() {
     [[ -n $(pane_text | sed -n '2,22p' | tr -d ' \n') ]]
 }
+
+# docview's way out once the view is left ($2 names how): waits until a text of the view ($1)
+# is gone and the closing screen has faded in, presses a key, and checks that docview ended
+# with exit code 0. The pane's command writes "EXIT=<code>" into $work/exit.
+view_gone_closing_screen_drawn() { ! pane_shows "$1" && closing_screen_drawn; }
+expect_closing_screen_and_exit() {
+    local view_text=$1 how=$2
+    wait_for 20 view_gone_closing_screen_drawn "$view_text" ||
+        fail "$how did not lead to the closing screen"
+    wait_for 20 pane_settled || fail "the closing screen never settled"
+    tmx send-keys -t "$session" x
+    wait_for 20 test -s "$work/exit" || fail "docview did not end after the key"
+    [[ $(cat "$work/exit") == EXIT=0 ]] || fail "exit code: $(cat "$work/exit")"
+}
