@@ -50,7 +50,7 @@ int runInTerminal(const app::HostOptions& options) {
         machine::Machine pc(config, host);
         machine::showCommandLine(pc, "docview");
         return pc.run([] { viewer::runDocview(); });
-    } catch (const machine::InputExhausted& e) {
+    } catch (const machine::InputEnded& e) {
         host.restore();
         std::fprintf(stderr, "\r\ndocview: %s\n", e.what);
     } catch (const std::exception& e) {

@@ -96,7 +96,7 @@ int runInTerminal(const app::HostOptions& options, std::span<const uint8_t> prog
             return refuseProgram(options.operand.value_or("picshow"), *fault);
         }
         return pc.run([] { picshow::showPicture(); });
-    } catch (const machine::InputExhausted& e) {
+    } catch (const machine::InputEnded& e) {
         host.restore();
         std::fprintf(stderr, "\r\npicshow: %s\n", e.what);
     } catch (const std::exception& e) {

@@ -3,9 +3,6 @@
 #include <array>
 #include <string>
 
-#include "machine/core/machine.h"
-#include "machine/video/text_page.h"
-
 namespace frontend {
 
 namespace {
@@ -49,25 +46,21 @@ Frame textFrame(std::string_view text, int columns, int rows) {
     return f;
 }
 
-void readFrameSource(const machine::Machine& m, FrameSource& into) {
-    const machine::VideoState& v = m.video();
-    into.mode = v.mode;
-    into.columns = v.columns;
-    into.rows = v.rows;
-    into.charHeight = v.charHeight;
-    into.blinking = v.blinking;
-    into.graphics = v.graphics;
-    // The hardware cursor of the visible page, which the video BIOS keeps in step with the
-    // page's cursor in the BIOS data area.
-    into.cursorColumn = v.cursorColumn;
-    into.cursorRow = v.cursorRow;
-    into.cursorStart = v.cursorStart;
-    into.cursorEnd = v.cursorEnd;
-    into.cursorHidden = v.cursorHidden();
-    for (uint8_t c = 0; c < 16; ++c)
-        into.colours[c] = machine::textColour(m, c);
-
-    machine::readVisibleTextPage(m, into.page);
+void readFrameSource(const machine::FrontPanel& panel, FrameSource& into) {
+    const machine::DisplayState d = panel.display();
+    into.mode = d.mode;
+    into.columns = d.columns;
+    into.rows = d.rows;
+    into.charHeight = d.charHeight;
+    into.blinking = d.blinking;
+    into.graphics = d.graphics;
+    into.cursorColumn = d.cursorColumn;
+    into.cursorRow = d.cursorRow;
+    into.cursorStart = d.cursorStart;
+    into.cursorEnd = d.cursorEnd;
+    into.cursorHidden = d.cursorHidden;
+    into.colours = panel.textColours();
+    panel.readTextPage(into.page);
 }
 
 Frame buildFrame(const FrameSource& s) {
@@ -97,9 +90,9 @@ Frame buildFrame(const FrameSource& s) {
     return f;
 }
 
-Frame captureFrame(const machine::Machine& m) {
+Frame captureFrame(const machine::FrontPanel& panel) {
     FrameSource source;
-    readFrameSource(m, source);
+    readFrameSource(panel, source);
     return buildFrame(source);
 }
 

@@ -4,11 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/video/palette.h"
-
-namespace machine {
-class Machine;
-}
+#include "machine/core/front_panel.h"
 
 namespace frontend {
 
@@ -61,8 +57,8 @@ struct FrameSource {
     friend bool operator==(const FrameSource&, const FrameSource&) = default;
 };
 
-// Fills `into` (reusing its memory) from the machine.
-void readFrameSource(const machine::Machine& m, FrameSource& into);
+// Fills `into` (reusing its memory) from what the machine's display shows.
+void readFrameSource(const machine::FrontPanel& panel, FrameSource& into);
 
 // The frame that a source shows. In a graphics mode, which the terminal host draws as a
 // picture, it is a notice that the picture cannot be shown: what shows where the picture
@@ -70,7 +66,7 @@ void readFrameSource(const machine::Machine& m, FrameSource& into);
 Frame buildFrame(const FrameSource& source);
 
 // Both steps at once.
-Frame captureFrame(const machine::Machine& m);
+Frame captureFrame(const machine::FrontPanel& panel);
 
 // A blank frame with a line of grey text on black, starting at the top-left.
 Frame textFrame(std::string_view text, int columns, int rows);

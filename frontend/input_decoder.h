@@ -5,24 +5,14 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/devices/keyboard.h"
+#include "machine/core/front_panel.h"
 
 namespace frontend {
 
-// The physical mouse after one report: the cell under it (0-based) and the buttons held,
-// bit 0 left, bit 1 right, bit 2 middle, as the mouse driver counts them.
-struct MouseReport {
-    uint8_t column = 0, row = 0;
-    uint8_t buttons = 0;
-    friend bool operator==(const MouseReport&, const MouseReport&) = default;
-};
-
-struct InputEvent {
-    enum class Kind : uint8_t { Key, Mouse };
-    Kind kind = Kind::Key;
-    machine::KeyStroke key;
-    MouseReport mouse;
-};
+// The physical mouse after one report: the cell under it (0-based) and the buttons held, as
+// the mouse driver counts them; and one key or report, as the front panel takes them.
+using MouseReport = machine::MouseReport;
+using InputEvent = machine::UserInput;
 
 // Turns what a terminal sends into PC keystrokes and mouse reports. Bytes may arrive in any
 // pieces; a sequence cut between two reads is held until the rest comes. An Esc that nothing

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "machine/core/machine.h"
-
 namespace machine {
 
 // Events keep time order whatever order they are given in; events at the same time keep the
@@ -64,63 +62,69 @@ InputScript& InputScript::mouseButtons(uint64_t afterMs, uint8_t buttons) {
     return mouseButtonsAt(lastUs_ / 1000 + afterMs, buttons);
 }
 
-void HeadlessHost::deliver(Machine& m, const ScriptEvent& e) {
+UserInput HeadlessHost::asInput(const ScriptEvent& e) {
     switch (e.kind) {
         case ScriptEvent::Kind::Key:
-            m.keyboard().push(e.key);
-            break;
+            return UserInput::keystroke(e.key);
         case ScriptEvent::Kind::MouseMove:
-            if (m.mouse() != nullptr)
-                m.mouse()->moveToCell(e.column, e.row);
+            mouse_.column = e.column;
+            mouse_.row = e.row;
             break;
         case ScriptEvent::Kind::MouseButtons:
-            if (m.mouse() != nullptr)
-                m.mouse()->setButtons(e.buttons);
+            mouse_.buttons = e.buttons;
             break;
     }
+    return UserInput::pointer(mouse_);
 }
 
-// Moves virtual time on by `us`, delivering every event that falls due on the way at its time.
-void HeadlessHost::passTime(Machine& m, uint64_t us) {
-    const uint64_t end = m.clock().elapsedUs() + us;
-    while (!script_.empty() && script_.front().atUs <= end) {
+void HeadlessHost::passTime(FrontPanel& panel, WaitKind wait, uint64_t us) {
+    const uint64_t end = panel.elapsedUs() + us;
+    // Input ends a wait for input at once, as in a terminal; a delay lasts its time.
+    const bool endsOnInput = wait != WaitKind::Delay;
+    if (panel.deliver(wait) && endsOnInput)
+        return;
+    while (panel.readsInput(wait) && !script_.empty() && script_.front().atUs <= end) {
         const ScriptEvent e = script_.pop();
-        if (e.atUs > m.clock().elapsedUs())
-            m.clock().advance(e.atUs - m.clock().elapsedUs());
-        deliver(m, e);
-        m.sync();
+        if (e.atUs > panel.elapsedUs())
+            panel.advanceClock(e.atUs - panel.elapsedUs());
+        panel.offer(asInput(e));
+        if (panel.deliver(wait) && endsOnInput)
+            return;
     }
-    if (end > m.clock().elapsedUs())
-        m.clock().advance(end - m.clock().elapsedUs());
+    if (end > panel.elapsedUs())
+        panel.advanceClock(end - panel.elapsedUs());
 }
 
-void HeadlessHost::delay(Machine& m, uint64_t us) {
-    passTime(m, us);
+void HeadlessHost::delay(FrontPanel& panel, uint64_t us) {
+    passTime(panel, WaitKind::Delay, us);
 }
 
-void HeadlessHost::idle(Machine& m) {
-    if (script_.empty() && m.keyboard().empty()) {
+void HeadlessHost::idle(FrontPanel& panel) {
+    if (script_.empty() && !panel.keyWaiting() && !panel.holdsInput()) {
         idleSinceExhaustedUs_ += pollUs;
         if (idleSinceExhaustedUs_ > stuckUs)
-            throw InputExhausted{"the program polls for input after the script has run out"};
+            throw InputEnded{InputEnded::Cause::ScriptRanOut,
+                             "the program polls for input after the script has run out"};
     } else {
         idleSinceExhaustedUs_ = 0;
     }
-    passTime(m, pollUs);
+    passTime(panel, WaitKind::Poll, pollUs);
 }
 
-void HeadlessHost::waitForKey(Machine& m) {
+void HeadlessHost::waitForKey(FrontPanel& panel) {
     // Jump to the next event; a blocking read with nothing left to come can never return.
-    while (m.keyboard().empty()) {
+    panel.deliver(WaitKind::Key);
+    while (!panel.keyWaiting()) {
         if (script_.empty())
-            throw InputExhausted{"the program waits for a key after the script has run out"};
-        const uint64_t now = m.clock().elapsedUs();
+            throw InputEnded{InputEnded::Cause::ScriptRanOut,
+                             "the program waits for a key after the script has run out"};
+        const uint64_t now = panel.elapsedUs();
         const uint64_t next = script_.front().atUs;
-        passTime(m, next > now ? next - now : 0);
+        passTime(panel, WaitKind::Key, next > now ? next - now : 0);
     }
 }
 
-void HeadlessHost::consoleOutput(Machine&, uint8_t ch) {
+void HeadlessHost::consoleOutput(FrontPanel&, uint8_t ch) {
     console_ += static_cast<char>(ch);
 }
 

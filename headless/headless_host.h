@@ -3,6 +3,7 @@
 #include <deque>
 #include <string>
 
+#include "machine/core/front_panel.h"
 #include "machine/core/host.h"
 #include "machine/devices/keyboard.h"
 
@@ -41,8 +42,10 @@ class InputScript {
     uint64_t lastUs_ = 0;
 };
 
-// The test bench: virtual time passes only when the program waits, scripted input arrives at
-// its time, and a program that waits for input after the script has run out fails at once.
+// The test bench: virtual time passes only when the program waits, and scripted input arrives
+// at its time as a terminal's input would: it is read and handed over by the front panel's
+// input rule, as the terminal host's is, so the tests run the program's real input path. A
+// program that waits for input after the script has run out fails at once.
 class HeadlessHost : public Host {
   public:
     // How much virtual time one empty poll for input lets pass.
@@ -55,19 +58,23 @@ class HeadlessHost : public Host {
 
     InputScript& script() { return script_; }
 
-    void delay(Machine& m, uint64_t us) override;
-    void idle(Machine& m) override;
-    void waitForKey(Machine& m) override;
-    void consoleOutput(Machine& m, uint8_t ch) override;
+    void delay(FrontPanel& panel, uint64_t us) override;
+    void idle(FrontPanel& panel) override;
+    void waitForKey(FrontPanel& panel) override;
+    void consoleOutput(FrontPanel& panel, uint8_t ch) override;
 
     // What DOS wrote to the console, as it came.
     const std::string& console() const { return console_; }
 
   private:
-    void passTime(Machine& m, uint64_t us);
-    void deliver(Machine& m, const ScriptEvent& e);
+    // Moves virtual time on by `us`; the events that fall due on the way are read at their
+    // times while the input rule reads in this wait, and stay in the script otherwise, as
+    // input stays in a terminal that is not read.
+    void passTime(FrontPanel& panel, WaitKind wait, uint64_t us);
+    UserInput asInput(const ScriptEvent& e);
 
     InputScript script_;
+    MouseReport mouse_;  // scripted moves and button changes, each keeping the other's state
     uint64_t idleSinceExhaustedUs_ = 0;
     std::string console_;
 };

@@ -19,7 +19,7 @@ void teletype(Machine& m, std::string_view text) {
 }
 
 void consoleOut(Machine& m, uint8_t ch) {
-    m.host().consoleOutput(m, ch);  // first: the host sees where the cursor stood
+    m.host().consoleOutput(m.panel(), ch);  // first: the host sees where the cursor stood
     teletype(m, ch);
 }
 

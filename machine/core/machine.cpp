@@ -72,7 +72,7 @@ int Machine::run(const std::function<void()>& program) {
         throw;
     }
     printer_->endPrintout();
-    host_->programEnded(*this, code);
+    host_->programEnded(panel_, code);
     return code;
 }
 
@@ -196,14 +196,14 @@ void Machine::sync() {
 void Machine::delay(uint64_t us) {
     ++waits_;
     sync();
-    host_->delay(*this, us);
+    host_->delay(panel_, us);
     sync();
 }
 
 void Machine::idle() {
     ++waits_;
     sync();
-    host_->idle(*this);
+    host_->idle(panel_);
     sync();
 }
 
@@ -213,7 +213,7 @@ void Machine::waitForKey() {
     // Time-driven state stays current through a long wait (a printout ends while the program
     // waits for a key).
     while (keyboard_.empty()) {
-        host_->waitForKey(*this);
+        host_->waitForKey(panel_);
         sync();
     }
 }

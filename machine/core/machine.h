@@ -8,6 +8,8 @@
 #include "machine/core/bios_data_area.h"
 #include "machine/core/clock.h"
 #include "machine/core/config.h"
+#include "machine/core/front_panel.h"
+#include "machine/core/host.h"
 #include "machine/core/registers.h"
 #include "machine/devices/keyboard.h"
 #include "machine/drivers/mouse_driver.h"
@@ -15,18 +17,12 @@
 
 namespace machine {
 
-class Host;
 class Printer;
 class VideoAdapter;
 
 // DOS function 4Ch (or a run-time error) ends the program: this unwinds to Machine::run.
 struct ProgramExit {
     int code;
-};
-
-// A test script ran out while the program still waits for input.
-struct InputExhausted {
-    const char* what;
 };
 
 // Handles one software interrupt; returns false to pass the call on to the handler that was
@@ -132,6 +128,8 @@ class Machine {
     void setMouseDriver(std::unique_ptr<MouseDriver> driver) { mouse_ = std::move(driver); }
     Printer& printer() { return *printer_; }  // on LPT1
     Host& host() { return *host_; }
+    // What hosts see of the machine.
+    FrontPanel& panel() { return panel_; }
     // The running program's segment prefix, as DOS keeps it (function 62h reports it).
     uint16_t programPrefix() const { return programPrefix_; }
     void setProgramPrefix(uint16_t segment) { programPrefix_ = segment; }
@@ -170,6 +168,7 @@ class Machine {
     MachineConfig config_;
     uint64_t serial_;
     Host* host_;
+    FrontPanel panel_{*this};
     std::vector<uint8_t> memory_;
     Clock clock_;
     Keyboard keyboard_;

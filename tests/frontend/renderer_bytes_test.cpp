@@ -42,7 +42,7 @@ class RendererBytes : public ::testing::Test {
             put(column + static_cast<int>(i), row, static_cast<uint8_t>(s[i]), attr);
     }
     std::string render(frontend::Renderer& r) {
-        return r.render(frontend::captureFrame(pc.machine()));
+        return r.render(frontend::captureFrame(pc.machine().panel()));
     }
 
     testing_support::TestMachine pc;

@@ -133,7 +133,7 @@ void expectShows(const EmulatedTerminal& term, const frontend::Frame& f, bool ne
 // Renders the machine's screen, feeds the terminal, and judges both the bytes and the result.
 void drawAndCheck(frontend::Renderer& renderer, EmulatedTerminal& term,
                   testing_support::TestMachine& pc, const std::string& when) {
-    const frontend::Frame f = frontend::captureFrame(pc.machine());
+    const frontend::Frame f = frontend::captureFrame(pc.machine().panel());
     const std::string bytes = renderer.render(f);
     const std::string fault = testing_support::strictFault(bytes);
     EXPECT_EQ(fault, "") << when;

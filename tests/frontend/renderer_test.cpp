@@ -39,7 +39,7 @@ class RendererTest : public ::testing::Test {
         pc->video().cursorRow = static_cast<uint8_t>(row);
     }
     Rgb colour(uint8_t c) { return machine::textColour(pc.machine(), c); }
-    std::string render() { return renderer.render(captureFrame(pc.machine())); }
+    std::string render() { return renderer.render(captureFrame(pc.machine().panel())); }
     void draw() { term.feed(render()); }
 
     testing_support::TestMachine pc;
@@ -188,7 +188,7 @@ TEST_F(RendererTest, FallsBackToTheNearestOf256Colours) {
     Renderer palette256{ColourDepth::Xterm256};
     clear();
     putText(0, 0, "x", 0x1E);
-    term.feed(palette256.render(captureFrame(pc.machine())));
+    term.feed(palette256.render(captureFrame(pc.machine().panel())));
     VTermScreenCell cell = term.cell(0, 0);
     ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&cell.fg));
     EXPECT_EQ(cell.fg.indexed.idx, frontend::nearestXterm256(colour(14)));
@@ -213,7 +213,7 @@ TEST(MonochromeRendering, DecodesAttributesIntoShadesAndUnderline) {
     pc->video().blinking = true;
     EmulatedTerminal term;
     Renderer renderer;
-    term.feed(renderer.render(captureFrame(pc.machine())));
+    term.feed(renderer.render(captureFrame(pc.machine().panel())));
 
     const Rgb black = machine::textColour(pc.machine(), 0);
     const Rgb normal = machine::textColour(pc.machine(), 7);
@@ -236,7 +236,7 @@ TEST(FrameCapture, GraphicsModeShowsANotice) {
     testing_support::TestMachine pc;
     pc->video().graphics = true;
     pc->video().mode = 0x13;
-    const frontend::Frame f = captureFrame(pc.machine());
+    const frontend::Frame f = captureFrame(pc.machine().panel());
     std::string first;
     for (int i = 0; i < 14; ++i)
         first += static_cast<char>(f.cells[i].ch);

@@ -97,7 +97,7 @@ class PictureHostTest : public ::testing::Test {
         std::string all;
         for (int quiet = 0; quiet < 3;) {
             if (host)
-                host->delay(*pc, TerminalHost::frameUs + 1000);
+                host->delay(pc->panel(), TerminalHost::frameUs + 1000);
             else
                 std::this_thread::sleep_for(20ms);
             const std::string more = reader.take();
@@ -169,9 +169,9 @@ TEST_F(PictureHostTest, NothingIsSentWhileNothingChanges) {
     showQuarters();
     ASSERT_FALSE(drawn().empty());
     for (int i = 0; i < 3; ++i)
-        host->delay(*pc, TerminalHost::frameUs + 1000);
-    host->waitForKey(*pc);  // a program waiting for a key: its wait ends empty
-    host->idle(*pc);
+        host->delay(pc->panel(), TerminalHost::frameUs + 1000);
+    host->waitForKey(pc->panel());  // a program waiting for a key: its wait ends empty
+    host->idle(pc->panel());
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(reader.take(), "");
 }
@@ -301,7 +301,7 @@ TEST_F(PictureHostTest, WhereTheTerminalGivesNoPixelsTheCellSizeItToldStandsIn) 
 TEST_F(PictureHostTest, TheProgramsEndLeavesThePictureWithThePromptUnderIt) {
     showQuarters();
     (void)drawn();
-    host->programEnded(*pc, 0);
+    host->programEnded(pc->panel(), 0);
     const std::string out = drawn();
     EXPECT_EQ(out.find("\x1b[2J"), std::string::npos) << "the picture stays";
     EXPECT_TRUE(out.ends_with(frontend::terminalDefaults));
@@ -327,7 +327,7 @@ TEST_F(PictureHostTest, LargeFramesNeverHoldTheProgramUpAndTheNewestIsDrawn) {
             for (int x = 0; x < 320; ++x)
                 *pc->at(0xA000, static_cast<uint16_t>(y * 320 + x)) =
                     static_cast<uint8_t>(1 + ((x + y + step * 7) / 16) % 4);
-        host->delay(*pc, 25'000);
+        host->delay(pc->panel(), 25'000);
     }
     const auto took = std::chrono::steady_clock::now() - begin;
     // A second of waits, and the pictures drawn meanwhile; a host that waited for the

@@ -22,9 +22,13 @@
 #include "frontend/terminal_probe.h"
 #include "machine/core/machine.h"
 #include "machine/dos/critical_error.h"
+#include "runtime/program.h"
 #include "tests/frontend/emulated_terminal.h"
 #include "tests/frontend/pty.h"
 #include "tests/support/test_machine.h"
+#include "tui/input/case_converter.h"
+#include "tui/input/key_input.h"
+#include "tui/input/mouse.h"
 
 namespace {
 
@@ -68,10 +72,10 @@ class TerminalHostTest : public ::testing::Test {
     // hanging the test.
     void waitForKey() {
         for (int i = 0; i < 10 && pc->keyboard().empty(); ++i)
-            host->waitForKey(*pc);
+            host->waitForKey(pc->panel());
     }
     // Waits long enough that the next wait draws.
-    void nextFrame() { host->delay(*pc, TerminalHost::frameUs + 1000); }
+    void nextFrame() { host->delay(pc->panel(), TerminalHost::frameUs + 1000); }
 
     // Runs one wait of the program on a thread of its own, since on a small terminal the wait
     // does not return until the terminal is big enough. Gives the exit code if the wait ended
@@ -129,7 +133,7 @@ TEST_F(TerminalHostTest, OnlyTheKeysTheProgramTakesAreRead) {
     waitForKey();
     ASSERT_EQ(pc->keyboard().size(), 1u);
     EXPECT_EQ(pc->keyboard().pop().scan, 0x50);
-    host->delay(*pc, 2 * frontend::InputDecoder::escapeTimeoutUs);
+    host->delay(pc->panel(), 2 * frontend::InputDecoder::escapeTimeoutUs);
     EXPECT_TRUE(pc->keyboard().empty());
     char rest[8] = {};
     struct pollfd pfd {
@@ -143,7 +147,7 @@ TEST_F(TerminalHostTest, OnlyTheKeysTheProgramTakesAreRead) {
 
 TEST_F(TerminalHostTest, WaitsDrawTheScreen) {
     putText(3, 2, "on screen");
-    host->idle(*pc);
+    host->idle(pc->panel());
     term.feed(pty.output());
     EXPECT_EQ(term.text(3, 2, 9), U"on screen");
 
@@ -162,7 +166,7 @@ bool stillWaiting(const std::future<std::optional<int>>& wait) {
 TEST_F(TerminalHostTest, NoticeInPlaceOfTheScreenWhileTheTerminalIsTooSmall) {
     pty.resize(60, 20);
     putText(0, 0, "hidden");
-    auto wait = inBackground([&] { host->idle(*pc); });
+    auto wait = inBackground([&] { host->idle(pc->panel()); });
     const std::string notice = pty.output();
     EXPECT_NE(notice.find("docview needs a terminal of at least 80x25;\r\nthis one is 60x20.\r\n"
                           "Waiting; keys are ignored, Ctrl+C quits."),
@@ -182,7 +186,7 @@ TEST_F(TerminalHostTest, NoticeInPlaceOfTheScreenWhileTheTerminalIsTooSmall) {
 
 TEST_F(TerminalHostTest, NoticeLeavesOutWhatDoesNotFit) {
     pty.resize(30, 2);
-    auto wait = inBackground([&] { host->idle(*pc); });
+    auto wait = inBackground([&] { host->idle(pc->panel()); });
     const std::string notice = pty.output();
     EXPECT_NE(notice.find("this one is 30x2."), std::string::npos);
     EXPECT_EQ(notice.find("Ctrl+C"), std::string::npos);
@@ -196,7 +200,7 @@ TEST_F(TerminalHostTest, AHeldWaitLosesNeitherTimeNorAKeyTypedBlind) {
     constexpr uint64_t delayUs = 200'000;
     const uint64_t clockBefore = pc->clock().elapsedUs();
     const auto realBefore = std::chrono::steady_clock::now();
-    auto wait = inBackground([&] { host->delay(*pc, delayUs); });
+    auto wait = inBackground([&] { host->delay(pc->panel(), delayUs); });
     std::this_thread::sleep_for(50ms);
     resizeTerminal(60, 20);
     EXPECT_NE(pty.output().find("this one is 60x20."), std::string::npos);
@@ -214,7 +218,7 @@ TEST_F(TerminalHostTest, AHeldWaitLosesNeitherTimeNorAKeyTypedBlind) {
     EXPECT_GE(clockUs, delayUs);
     EXPECT_LT(clockUs, delayUs + 200'000) << "the virtual clock ran on while held";
 
-    host->delay(*pc, 2 * frontend::InputDecoder::escapeTimeoutUs);
+    host->delay(pc->panel(), 2 * frontend::InputDecoder::escapeTimeoutUs);
     EXPECT_TRUE(pc->keyboard().empty()) << "a key typed at the notice reached the program";
     pty.type("y");
     waitForKey();
@@ -224,7 +228,7 @@ TEST_F(TerminalHostTest, AHeldWaitLosesNeitherTimeNorAKeyTypedBlind) {
 
 TEST_F(TerminalHostTest, CtrlCAtTheNoticeEndsTheProgram) {
     pty.resize(60, 20);
-    auto wait = inBackground([&] { host->waitForKey(*pc); });
+    auto wait = inBackground([&] { host->waitForKey(pc->panel()); });
     (void)pty.output();
     pty.type("\x03");
     ASSERT_EQ(wait.wait_for(2s), std::future_status::ready);
@@ -237,7 +241,7 @@ TEST_F(TerminalHostTest, ProgramEndLeavesTheScreenAndTheCursorOnAFreshLine) {
     pc->video().cursorColumn = 10;
     pc->video().cursorRow = 22;
     pc->video().cursorStart = 0x20;  // hidden by the program
-    host->programEnded(*pc, 0);
+    host->programEnded(pc->panel(), 0);
     const std::string out = pty.output();
     term.feed(out);
     EXPECT_EQ(term.text(0, 22, 10), U"last words");
@@ -281,7 +285,7 @@ class TerminalHostWithMouseTest : public TerminalHostTest {
 };
 
 TEST_F(TerminalHostTest, NoMouseReportingWithoutADriver) {
-    host->idle(*pc);
+    host->idle(pc->panel());
     EXPECT_EQ(pty.output().find(frontend::mouseReportingOn), std::string::npos);
 }
 
@@ -289,11 +293,11 @@ TEST_F(TerminalHostWithMouseTest, MouseReportsReachTheDriver) {
     auto mouse = std::make_unique<FakeMouse>();
     FakeMouse* fake = mouse.get();
     pc->setMouseDriver(std::move(mouse));
-    host->idle(*pc);
+    host->idle(pc->panel());
     EXPECT_NE(pty.output().find(frontend::mouseReportingOn), std::string::npos);
 
     pty.type("\x1b[<0;10;5M");
-    host->idle(*pc);
+    host->idle(pc->panel());
     EXPECT_EQ(fake->lastColumn, 9);
     EXPECT_EQ(fake->lastRow, 4);
     EXPECT_EQ(fake->buttons, 1);
@@ -361,7 +365,7 @@ TEST(TerminalHostWithoutDisplay, WritesWhatDosWroteWhenTheProgramEnds) {
     r.ax = 0x0900;
     r.ds = 0x3000;
     pc.interrupt(0x21, r);
-    host.programEnded(pc, 1);
+    host.programEnded(pc.panel(), 1);
 
     EmulatedTerminal term;
     term.feed(pty.output());
@@ -383,15 +387,15 @@ TEST(TerminalHostInput, WaitingForAKeyAfterTheInputEndedFails) {
 
     (void)!write(pipeFds[1], "q", 1);
     close(pipeFds[1]);
-    host.waitForKey(pc);
+    host.waitForKey(pc.panel());
     ASSERT_FALSE(pc.keyboard().empty());
     EXPECT_EQ(pc.keyboard().pop().ch, 'q');
     EXPECT_THROW(
         {
             for (int i = 0; i < 10; ++i)
-                host.waitForKey(pc);
+                host.waitForKey(pc.panel());
         },
-        machine::InputExhausted);
+        machine::InputEnded);
     close(pipeFds[0]);
 }
 
@@ -584,7 +588,7 @@ class PaletteHostTest : public ::testing::Test {
 TEST_F(PaletteHostTest, TheEndDrawsTheLastScreenInDirectColourAndResetsThePalette) {
     putText(0, 0, "last screen", 0x1E);
     const int code = pc->run([&] {
-        host->idle(*pc);
+        host->idle(pc->panel());
         pc->exitProgram(0);
     });
     EXPECT_EQ(code, 0);
@@ -604,7 +608,7 @@ TEST_F(PaletteHostTest, TheEndDrawsTheLastScreenInDirectColourAndResetsThePalett
 }
 
 TEST_F(PaletteHostTest, ARestoreOnAnyOtherWayOutResetsThePaletteToo) {
-    host->idle(*pc);
+    host->idle(pc->panel());
     (void)pty.output();
     host->restore();
     const std::string out = pty.output();
@@ -627,18 +631,71 @@ TEST_F(TerminalHostTest, ATerminalThatTakesNothingNeverHoldsTheProgramUp) {
         for (int row = 0; row < 25; ++row)
             putText(0, row, std::string(80, static_cast<char>('A' + step % 26)),
                     static_cast<uint8_t>(1 + step % 15));
-        host->delay(*pc, 25'000);
+        host->delay(pc->panel(), 25'000);
     }
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, 2200ms) << "the waits took " << (took / 1ms) << " ms";
     reading = true;
-    host->delay(*pc, 300'000);  // time to send the newest frame
-    host->idle(*pc);
+    host->delay(pc->panel(), 300'000);  // time to send the newest frame
+    host->idle(pc->panel());
     reader.join();
     term.feed(received);
     EXPECT_EQ(term.text(0, 0, 3), U"LLL");  // step 63
     EXPECT_EQ(term.text(77, 24, 3), U"LLL");
     EXPECT_EQ(term.fg(40, 12), machine::textColour(*pc, 64 % 15 == 0 ? 15 : 63 % 15 + 1));
+}
+
+}  // namespace
+
+namespace {
+
+// A click in a real terminal: the press and the release come as two reports, some time apart,
+// while the program's key input waits its click wait after the press. The release must reach
+// the driver then, or the click counts as a button held down for good and no key is read
+// again (so it froze docview in every terminal). With gaps inside the click wait, one click
+// code comes, and the key typed after it still comes.
+TEST(TerminalHostClicks, AClickIsOneCodeAndTheKeyAfterItStillComes) {
+    for (const int gapMs : {0, 30, 80}) {
+        Pty pty{80, 25};
+        testing_support::PtyReader reader(pty);
+        TerminalHostOptions options;
+        options.inputFd = options.outputFd = pty.terminalFd();
+        options.handleSignals = false;
+        options.profile = frontend::TerminalProfile{};
+        TerminalHost host(options);
+        machine::MachineConfig config = testing_support::virtualConfig();
+        config.mouse = machine::MouseKind::ThreeButtons;
+        machine::Machine pc(config, host);
+        std::vector<tui::InputCode> codes;
+        auto program = std::async(std::launch::async, [&] {
+            return pc.run([&] {
+                rt::runtimeStart();
+                tui::startCaseConverter();
+                tui::startMouse();
+                tui::startKeyInput();
+                tui::mouse->showCursor();
+                for (int i = 0; i < 2; ++i)
+                    codes.push_back(tui::keyInput->getKey());
+            });
+        });
+        // The terminal reports the mouse once the program shows the pointer.
+        std::string seen;
+        for (int i = 0; i < 200 && seen.find(frontend::mouseReportingOn) == std::string::npos;
+             ++i) {
+            std::this_thread::sleep_for(10ms);
+            seen += reader.take();
+        }
+        ASSERT_NE(seen.find(frontend::mouseReportingOn), std::string::npos);
+        pty.type("\x1b[<0;10;5M");
+        std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+        pty.type("\x1b[<0;10;5m");
+        std::this_thread::sleep_for(200ms);
+        pty.type("q");
+        ASSERT_EQ(program.wait_for(5s), std::future_status::ready) << gapMs << " ms";
+        EXPECT_EQ(program.get(), 0);
+        EXPECT_EQ(codes, (std::vector<tui::InputCode>{tui::clickLeft, 'q'})) << gapMs << " ms";
+        host.restore();
+    }
 }
 
 }  // namespace

@@ -67,7 +67,8 @@ class KeyWaitHost : public machine::HeadlessHost {
     uint8_t modeAtWait = 0;
     Screen screen;
 
-    void waitForKey(machine::Machine& m) override {
+    void waitForKey(machine::FrontPanel& panel) override {
+        machine::Machine& m = machine::Machine::current();
         if (!waited) {
             waited = true;
             modeAtWait = m.peek8(machine::bda::videoMode);
@@ -83,7 +84,7 @@ class KeyWaitHost : public machine::HeadlessHost {
             }
             script().key(10, ' ', 0x39);
         }
-        HeadlessHost::waitForKey(m);
+        HeadlessHost::waitForKey(panel);
     }
 };
 

@@ -92,7 +92,7 @@ TEST(MachineCore, KeysArriveAtTheirScriptedTimeWithTheirModifiers) {
 TEST(MachineCore, WaitingForAKeyAfterTheScriptFailsAtOnce) {
     TestMachine tm;
     Registers r;
-    EXPECT_THROW(tm->interrupt(0x16, r), machine::InputExhausted);
+    EXPECT_THROW(tm->interrupt(0x16, r), machine::InputEnded);
     EXPECT_THROW(
         {
             for (;;) {
@@ -101,7 +101,7 @@ TEST(MachineCore, WaitingForAKeyAfterTheScriptFailsAtOnce) {
                 tm->interrupt(0x16, p);
             }
         },
-        machine::InputExhausted);
+        machine::InputEnded);
 }
 
 TEST(ShortString, KeepsAtMost255Characters) {

@@ -32,7 +32,8 @@ class KeyWaitHost : public machine::HeadlessHost {
   public:
     explicit KeyWaitHost(PictureRun& run) : run_(run) {}
 
-    void waitForKey(machine::Machine& m) override {
+    void waitForKey(machine::FrontPanel& panel) override {
+        machine::Machine& m = machine::Machine::current();
         if (!run_.waited) {
             run_.waited = true;
             run_.modeAtWait = m.peek8(machine::bda::videoMode);
@@ -47,7 +48,7 @@ class KeyWaitHost : public machine::HeadlessHost {
             run_.interruptsOnAtWait = m.interruptFlag();
             script().key(10, ' ', 0x39);
         }
-        HeadlessHost::waitForKey(m);
+        HeadlessHost::waitForKey(panel);
     }
 
   private:
@@ -80,8 +81,6 @@ PictureRun runPicture(const machine::MachineConfig& config, std::span<const uint
     pc.virtualClock = true;
     pc.startMode = machine::isMonochrome(pc.adapter) ? 7 : 3;
     machine::Machine m(pc, host);
-    if (key == Key::AlreadyWaiting)
-        host.script().keyAt(0, ' ', 0x39);
     const uint16_t stackStart = picpack::placementFor(codeBytes).stackStart;
     const machine::LoadResult loaded =
         machine::loadExecutable(m, picpack::dosExecutable(loadImage, stackStart));
@@ -91,7 +90,7 @@ PictureRun runPicture(const machine::MachineConfig& config, std::span<const uint
     }
     const uint16_t image = std::get<machine::LoadedProgram>(loaded).imageSegment;
     if (key == Key::AlreadyWaiting)
-        m.delay(1000);  // the key is in the buffer before the program starts
+        m.keyboard().push({' ', 0x39, 0});  // in the buffer before the program starts
     run.exitCode = m.run([] { picshow::showPicture(); });
     run.memoryAtEnd = displayMemory(m);
     run.modeAtEnd = m.peek8(machine::bda::videoMode);

@@ -19,13 +19,17 @@ using testing_support::TestMachine;
 using testing_support::withMouse;
 using namespace tui;
 
-// Runs body after the input module's start-up, as docview's start-up makes it.
+// Runs body after the input module's start-up, as docview's start-up makes it; with a mouse,
+// the driver shows its pointer, as a program that takes clicks does (and a terminal reports
+// the mouse only then).
 int inProgram(TestMachine& tm, const std::function<void()>& body) {
     return tm.run([&] {
         rt::runtimeStart();
         startCaseConverter();
         startMouse();
         startKeyInput();
+        if (mouse->present())
+            mouse->showCursor();
         body();
     });
 }

@@ -24,7 +24,7 @@ TEST(ScreenRendering, ABoxAndTheMousePointerReachTheTerminal) {
     });
     testing_support::EmulatedTerminal terminal;
     frontend::Renderer renderer;
-    terminal.feed(renderer.render(frontend::captureFrame(tm.machine())));
+    terminal.feed(renderer.render(frontend::captureFrame(tm.machine().panel())));
 
     // 0-based cells in the terminal.
     EXPECT_EQ(terminal.text(9, 4, 21), U"╔═══════Help════════╗");

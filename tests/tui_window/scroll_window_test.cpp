@@ -12,6 +12,17 @@
 
 namespace {
 
+// The program polls for input until the scripted press has come, as the key input does
+// before it hands a click to the window.
+void pollUntilPressed() {
+    bool left = false, middle = false, right = false;
+    uint8_t column = 0, row = 0;
+    while (!left) {
+        (void)rt::keyPressed();
+        tui::mouse->status(left, middle, right, column, row);
+    }
+}
+
 using machine::MouseKind;
 using testing_support::CellView;
 using testing_support::fillPattern;
@@ -275,6 +286,7 @@ TEST(WindowMove, ADragOnTheTopBorderMovesTheWindowWithItsShadow) {
     tm.run([&] {
         startWindowToolkit();
         rt::delay(10);
+        pollUntilPressed();
         ScrollWindow w;
         w.init();
         w.setPosition(10, 5, 30, 10, 1);
@@ -322,6 +334,7 @@ TEST(WindowMove, ADragInsideABoundaryOfTheWindowsOwnSizeMovesNothingButRunsToThe
         startWindowToolkit();
         shadowStyle->setSize(0, 0);
         rt::delay(10);
+        pollUntilPressed();
         ScrollWindow w;
         w.init();
         w.setPosition(1, 2, 80, 24, 1);

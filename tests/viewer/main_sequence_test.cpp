@@ -223,16 +223,18 @@ TEST(MainSequence, WaitsForTheKeyAfterTheFades) {
 
 TEST(MainSequence, WithoutAKeyItWaitsForever) {
     testing_support::TestMachine tm;
-    EXPECT_THROW(tm.run([] { viewer::runDocview(); }), machine::InputExhausted);
+    EXPECT_THROW(tm.run([] { viewer::runDocview(); }), machine::InputEnded);
 }
 
 TEST(MainSequence, ReadsExactlyOneKeyAndAnExtendedKeyCountsAsOne) {
-    // Both keys are typed during the first fade; the program takes only the first.
+    // Both keys are typed during the first fade; the program takes only the first, and the
+    // second stays where typed keys wait until asked for (for the shell, after the program).
     testing_support::TestMachine tm;
     tm.script().keyAt(100, 0, 0x44).keyAt(101, 'a', 0x1E);
     ASSERT_EQ(tm.run([] { viewer::runDocview(); }), 0);
-    ASSERT_EQ(tm->keyboard().size(), 1u);
-    EXPECT_EQ(tm->keyboard().front().ch, 'a');
+    EXPECT_TRUE(tm->keyboard().empty());
+    ASSERT_FALSE(tm.script().empty());
+    EXPECT_EQ(tm.script().front().key.ch, 'a');
 }
 
 }  // namespace
