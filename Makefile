@@ -4,11 +4,13 @@
 # make test    - install what is missing, build, run every test
 # make install [PREFIX=/usr/local], make uninstall, make package (a .deb)
 # make fuzz    - install what is missing, build and run the fuzzers (clang's libFuzzer)
+# make web     - install what is missing, build the web page (WebAssembly) into build/web
+# make web-serve - the same, served on 127.0.0.1
 PRESET ?= debug
 BUILD := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build run picshow dos test sanitize fuzz bench install uninstall package format clean
+.PHONY: all setup build run picshow dos test sanitize fuzz web web-serve bench install uninstall package format clean
 
 all: build
 
@@ -42,6 +44,21 @@ fuzz: setup
 	CC=clang CXX=clang++ cmake --preset fuzz
 	cmake --build build/fuzz -j $(JOBS) --target fuzzers
 	tests/fuzz/run.sh build/fuzz
+
+# The page: the virtual PC in WebAssembly with Debian's emscripten, built from the sources the
+# native build generates (its tools make them), into build/web with the page's HTML and script.
+WEB_PORT ?= 8437
+web: build
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B build/web-wasm -G Ninja \
+		-DCMAKE_BUILD_TYPE=Release -DGENERATED=$(CURDIR)/$(BUILD)/generated > /dev/null
+	NODE_PATH=/usr/share/nodejs cmake --build build/web-wasm -j $(JOBS)
+	mkdir -p build/web
+	cp build/web-wasm/crew.js build/web-wasm/crew.wasm web/page/index.html web/page/page.js build/web/
+	@echo "web: build/web, $$(stat -c %s build/web/crew.wasm) bytes of WebAssembly"
+
+web-serve: web
+	@echo "web-serve: http://127.0.0.1:$(WEB_PORT)/"
+	python3 -m http.server --bind 127.0.0.1 --directory build/web $(WEB_PORT)
 
 bench:
 	$(MAKE) build PRESET=release

@@ -29,7 +29,8 @@ T* make() {
 
 template <class T>
 void dispose(T* object) {
-    object->~T();
+    // The object is of exactly this type, as it was made: its own destructor, called directly.
+    object->T::~T();
     freeMem(object, sizeof(T));
 }
 

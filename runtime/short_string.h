@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <compare>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -69,8 +70,9 @@ class ShortString {
     friend bool operator==(const ShortString& a, const char* b) {
         return a.view() == std::string_view(b);
     }
-    friend auto operator<=>(const ShortString& a, const ShortString& b) {
-        return a.view() <=> b.view();
+    // Through compare(): not every standard library has string_view's own <=> yet.
+    friend std::strong_ordering operator<=>(const ShortString& a, const ShortString& b) {
+        return a.view().compare(b.view()) <=> 0;
     }
 
   private:
