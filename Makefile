@@ -33,7 +33,7 @@ dos: setup $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target picshow_dos
 	@echo "dos: $(BUILD)/dos/PICSHOW.EXE, its display code $$(stat -c %s $(BUILD)/dos/display_code.bin) bytes"
 
-test: build
+test: build web
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 sanitize:

@@ -8,12 +8,15 @@ namespace webhost {
 
 namespace {
 
+// The JavaScript of the page's side: not C++, so kept from the formatter.
+// clang-format off
+
 // Gives the browser its turn for at most `ms` milliseconds; an event of the page's ends it
-// early (page.js resolves the wait it keeps in Module.wake).
+// early (page.js calls the Module.wake this keeps).
 EM_ASYNC_JS(void, browserTurn, (double ms), {
-    await new Promise((resolve) = > {
+    await new Promise(function(resolve) {
         const timer = setTimeout(resolve, ms);
-        Module.wake = () = > {
+        Module.wake = function() {
             clearTimeout(timer);
             resolve();
         };
@@ -27,6 +30,8 @@ EM_JS(void, showOnCanvas, (const uint8_t* rgba, int width, int height, int graph
     Module.showImage(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height,
                      graphics != 0);
 });
+
+// clang-format on
 
 }  // namespace
 

@@ -144,10 +144,20 @@ EMSCRIPTEN_KEEPALIVE const char* web_fault() {
     return lastFault.c_str();
 }
 
-// A key the page took; false where the PC has no such key (the page leaves it to the browser).
-EMSCRIPTEN_KEEPALIVE int web_key(const char* name, int shift, int alt, int ctrl) {
+// Where the page writes a key's name (KeyboardEvent.key, UTF-8) before web_key: called while the
+// program waits, the page reaches the module without the run-time's string passing, which
+// would take its stack.
+char keyName[32];
+EMSCRIPTEN_KEEPALIVE char* web_key_name() {
+    return keyName;
+}
+
+// The key named in web_key_name; false where the PC has no such key (the page leaves it to the
+// browser).
+EMSCRIPTEN_KEEPALIVE int web_key(int shift, int alt, int ctrl) {
+    keyName[sizeof keyName - 1] = 0;
     const uint8_t flags = frontend::modifierFlags(shift != 0, alt != 0, ctrl != 0);
-    const std::optional<machine::KeyStroke> key = pcKey(name, flags);
+    const std::optional<machine::KeyStroke> key = pcKey(keyName, flags);
     if (!key)
         return 0;
     host.typed(*key);

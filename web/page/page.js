@@ -83,8 +83,10 @@ function offerPrintout() {
 
 canvas.addEventListener("keydown", (event) => {
   if (!running) return;
-  const taken = Module.ccall("web_key", "number", ["string", "number", "number", "number"],
-    [event.key, event.shiftKey, event.altKey, event.ctrlKey]);
+  // Straight into the module, not through ccall: the program is paused in its wait, and ccall
+  // would tie this call to that wait's end.
+  Module.stringToUTF8(event.key, Module._web_key_name(), 32);
+  const taken = Module._web_key(event.shiftKey, event.altKey, event.ctrlKey);
   if (taken && (takenKeys.has(event.key) || event.key.length === 1 || event.ctrlKey)) {
     event.preventDefault();
   }

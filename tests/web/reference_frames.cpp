@@ -1,0 +1,116 @@
+// The frames the web page must show, as the headless machine makes them with the page's own
+// drawing: docview's view once it has faded in, after PgDn, after Down, and picshow's shipped
+// picture. Each goes into DIR as raw RGBA (NAME.rgba) with its size in NAME.size, for the
+// browser test to compare with the canvas pixel for pixel.
+//
+//   web_reference_frames DIR
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <variant>
+
+#include "frontend/frame.h"
+#include "headless/headless_host.h"
+#include "machine/core/machine.h"
+#include "machine/dos/program_loader.h"
+#include "picshow/display.h"
+#include "picshow_program.h"
+#include "viewer/docview.h"
+#include "web/image/screen_image.h"
+
+namespace {
+
+std::string folder;
+
+void write(const std::string& name, const webimage::Image& image) {
+    std::ofstream(folder + "/" + name + ".rgba", std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.rgba.data()),
+               static_cast<std::streamsize>(image.rgba.size()));
+    std::ofstream(folder + "/" + name + ".size") << image.width << " " << image.height << "\n";
+}
+
+// Takes what the display shows the first time the program waits past each of the given times.
+class CapturingHost : public machine::HeadlessHost {
+  public:
+    struct Shot {
+        uint64_t atMs;
+        std::string name;
+        bool taken = false;
+    };
+    explicit CapturingHost(std::vector<Shot> shots) : shots_(std::move(shots)) {}
+
+    void idle(machine::FrontPanel& panel) override {
+        capture(panel);
+        HeadlessHost::idle(panel);
+    }
+    void waitForKey(machine::FrontPanel& panel) override {
+        capture(panel);
+        HeadlessHost::waitForKey(panel);
+    }
+
+  private:
+    void capture(machine::FrontPanel& panel) {
+        for (Shot& shot : shots_) {
+            if (shot.taken || panel.elapsedUs() < shot.atMs * 1000)
+                continue;
+            shot.taken = true;
+            machine::GraphicsPicture picture;
+            webimage::Image image;
+            if (panel.readGraphics(picture)) {
+                webimage::drawPicture(picture, image);
+            } else {
+                const frontend::Frame frame = frontend::captureFrame(panel);
+                webimage::drawTextFrame(frame, true, true, image);
+            }
+            write(shot.name, image);
+        }
+    }
+    std::vector<Shot> shots_;
+};
+
+int referenceDocview() {
+    CapturingHost host({{6000, "view"}, {7000, "pgdn"}, {8000, "down"}});
+    machine::MachineConfig pc;
+    pc.virtualClock = true;
+    pc.mouse = machine::MouseKind::ThreeButtons;
+    pc.currentDirectory = CREW_SOURCE_DIR "/doc";
+    pc.printer.target = "";
+    host.script()
+        .keyAt(6500, 0, 0x51)
+        .keyAt(7500, 0, 0x50)
+        .keyAt(8500, 0, 0x44)
+        .keyAt(12000, ' ', 0x39);
+    machine::Machine m(pc, host);
+    return m.run([] { viewer::runDocview(); });
+}
+
+int referencePicshow() {
+    CapturingHost host({{0, "picture"}});
+    machine::MachineConfig pc;
+    pc.virtualClock = true;
+    host.script().keyAt(100, ' ', 0x39);
+    machine::Machine m(pc, host);
+    const machine::LoadResult loaded = machine::loadExecutable(
+        m, std::span<const uint8_t>(picshow::shippedProgram, picshow::shippedProgramSize));
+    if (std::holds_alternative<std::string>(loaded))
+        return 1;
+    return m.run([] { picshow::showPicture(); });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: web_reference_frames DIR\n");
+        return 2;
+    }
+    folder = argv[1];
+    const int docview = referenceDocview(), picshow = referencePicshow();
+    if (docview != 0 || picshow != 0) {
+        std::fprintf(stderr, "web_reference_frames: docview ended with %d, picshow with %d\n",
+                     docview, picshow);
+        return 1;
+    }
+    return 0;
+}
