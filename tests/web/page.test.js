@@ -155,15 +155,42 @@ test("the tab idles while the view waits: the clock's second only", async () => 
   assert.ok(drawn <= 4, drawn + " frames in 3 s");
 });
 
-test("the close icon ends the view; a key at the closing screen ends docview with 0", async () => {
+// The first white dot of a frame above its last two rows (the credit line comes there last).
+function whiteDot(frame) {
+  for (let i = 0; i < frame.width * (frame.height - 2 * cellHeight); i++) {
+    const p = frame.rgba.subarray(i * 4, i * 4 + 3);
+    if (p[0] === 255 && p[1] === 255 && p[2] === 255) return { x: i % frame.width, y: Math.floor(i / frame.width) };
+  }
+  throw new Error("no white dot");
+}
+
+test("the close icon ends the view; the closing screen fades in exactly; its last screen as the headless one's", async () => {
+  const end = referenceFrame("end");
+  const dot = whiteDot(end);
   await click(3, 1, 30);  // the ■ of [■]
-  await pause(4000);  // two fades
-  const centre = await pixelAt(360, 200);
-  assert.notDeepStrictEqual(centre, [0, 0, 0xaa], "the view's blue is gone");
+  // The closing screen fades in through the DAC: a white dot (63, 63, 63) shows at level L as
+  // L * 63 div 63 = L in each component, in 8 bits L * 255 div 63.
+  const exact = new Set(Array.from({ length: 64 }, (_, level) => Math.floor(level * 255 / 63)));
+  // The view fades out to black first.
+  await waitFor(`(() => {
+    const d = document.getElementById("screen").getContext("2d").getImageData(${dot.x}, ${dot.y}, 1, 1).data;
+    return d[0] === 0 && d[1] === 0 && d[2] === 0;
+  })()`, 5000, "the view's fade to black");
+  const seen = new Set();
+  for (const stop = Date.now() + 5000; Date.now() < stop;) {
+    const [r, g, b] = await pixelAt(dot.x, dot.y);
+    assert.ok(r === g && g === b && exact.has(r), "the dot at " + [r, g, b] + " is no fade level");
+    seen.add(r);
+    if (r === 255) break;
+  }
+  assert.ok(seen.has(0) && seen.has(255), "from black to white: " + [...seen]);
+  assert.ok(seen.size >= 10, "the fade in steps: " + [...seen].sort((a, b) => a - b));
   await page.keyboard.press("Space");
   await waitFor(() => !document.getElementById("ended").hidden, 5000, "the end");
   assert.strictEqual(await page.evaluate(() => document.getElementById("ended").textContent),
     "the program ended with exit code 0");
+  // The closing screen with the credit line, letter by letter in its colours.
+  await expectFrame("end", {}, "the last screen");
 });
 
 test("picshow shows its picture pixel for pixel, and ends with 0 at a key", async () => {
@@ -175,6 +202,16 @@ test("picshow shows its picture pixel for pixel, and ends with 0 at a key", asyn
   await waitFor(() => !document.getElementById("ended").hidden, 5000, "the end");
   assert.strictEqual(await page.evaluate(() => document.getElementById("ended").textContent),
     "the program ended with exit code 0");
+});
+
+test("a dropped picture program of 16 colours shows in its mode pixel for pixel", async () => {
+  const input = await page.$("#file");
+  await input.uploadFile(path.join(reference, "SIXTEEN.EXE"));
+  await waitFor(() => document.getElementById("screen").width === 640, 10000, "mode 12h");
+  await expectFrame("program", {}, "the dropped program's picture");
+  await page.focus("#screen");
+  await page.keyboard.press("Space");
+  await waitFor(() => !document.getElementById("ended").hidden, 5000, "the end");
 });
 
 test("nothing went wrong on the page", () => {

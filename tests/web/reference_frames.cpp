@@ -1,14 +1,18 @@
 // The frames the web page must show, as the headless machine makes them with the page's own
-// drawing: docview's view once it has faded in, after PgDn, after Down, and picshow's shipped
-// picture. Each goes into DIR as raw RGBA (NAME.rgba) with its size in NAME.size, for the
-// browser test to compare with the canvas pixel for pixel.
+// drawing: docview's view once it has faded in, after PgDn, after Down, its last screen (the
+// closing screen and the credit line), picshow's shipped picture, and the picture of the
+// picture program PROGRAM.EXE when one is given. Each goes into DIR as raw RGBA (NAME.rgba) with
+// its size in NAME.size, for the browser test to compare with the canvas pixel for pixel.
 //
-//   web_reference_frames DIR
+//   web_reference_frames DIR [PROGRAM.EXE]
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <span>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "frontend/frame.h"
 #include "headless/headless_host.h"
@@ -38,7 +42,9 @@ class CapturingHost : public machine::HeadlessHost {
         std::string name;
         bool taken = false;
     };
-    explicit CapturingHost(std::vector<Shot> shots) : shots_(std::move(shots)) {}
+    // The last screen goes in as `endName` where one is given.
+    explicit CapturingHost(std::vector<Shot> shots, std::string endName = {})
+        : shots_(std::move(shots)), endName_(std::move(endName)) {}
 
     void idle(machine::FrontPanel& panel) override {
         capture(panel);
@@ -47,6 +53,13 @@ class CapturingHost : public machine::HeadlessHost {
     void waitForKey(machine::FrontPanel& panel) override {
         capture(panel);
         HeadlessHost::waitForKey(panel);
+    }
+    void programEnded(machine::FrontPanel& panel, int exitCode) override {
+        if (!endName_.empty()) {
+            shots_.push_back({0, endName_});
+            capture(panel);
+        }
+        HeadlessHost::programEnded(panel, exitCode);
     }
 
   private:
@@ -67,10 +80,11 @@ class CapturingHost : public machine::HeadlessHost {
         }
     }
     std::vector<Shot> shots_;
+    std::string endName_;
 };
 
 int referenceDocview() {
-    CapturingHost host({{6000, "view"}, {7000, "pgdn"}, {8000, "down"}});
+    CapturingHost host({{6000, "view"}, {7000, "pgdn"}, {8000, "down"}}, "end");
     machine::MachineConfig pc;
     pc.virtualClock = true;
     pc.mouse = machine::MouseKind::ThreeButtons;
@@ -85,14 +99,13 @@ int referenceDocview() {
     return m.run([] { viewer::runDocview(); });
 }
 
-int referencePicshow() {
-    CapturingHost host({{0, "picture"}});
+int referencePicshow(const std::string& name, std::span<const uint8_t> program) {
+    CapturingHost host({{0, name}});
     machine::MachineConfig pc;
     pc.virtualClock = true;
     host.script().keyAt(100, ' ', 0x39);
     machine::Machine m(pc, host);
-    const machine::LoadResult loaded = machine::loadExecutable(
-        m, std::span<const uint8_t>(picshow::shippedProgram, picshow::shippedProgramSize));
+    const machine::LoadResult loaded = machine::loadExecutable(m, program);
     if (std::holds_alternative<std::string>(loaded))
         return 1;
     return m.run([] { picshow::showPicture(); });
@@ -101,12 +114,20 @@ int referencePicshow() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: web_reference_frames DIR\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: web_reference_frames DIR [PROGRAM.EXE]\n");
         return 2;
     }
     folder = argv[1];
-    const int docview = referenceDocview(), picshow = referencePicshow();
+    const int docview = referenceDocview();
+    int picshow = referencePicshow(
+        "picture", std::span<const uint8_t>(picshow::shippedProgram, picshow::shippedProgramSize));
+    if (argc == 3) {
+        std::ifstream in(argv[2], std::ios::binary);
+        const std::vector<uint8_t> program((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>());
+        picshow |= referencePicshow("program", program);
+    }
     if (docview != 0 || picshow != 0) {
         std::fprintf(stderr, "web_reference_frames: docview ended with %d, picshow with %d\n",
                      docview, picshow);

@@ -3,7 +3,7 @@
 # frames the headless machine draws, and runs page.test.js with node's test runner. Skipped
 # (exit 77) where the page, chromium or the test's node modules are not there.
 set -euo pipefail
-page=$1 reference_tool=$2
+page=$1 reference_tool=$2 picpack=$3
 here=$(cd "$(dirname "$0")" && pwd)
 skip() { echo "web_page: skipped: $*"; exit 77; }
 [ -f "$page/crew.wasm" ] || skip "no page in $page (make web builds it)"
@@ -15,7 +15,10 @@ work=$(mktemp -d)
 server=
 cleanup() { [ -n "$server" ] && kill "$server" 2> /dev/null; rm -rf "$work"; }
 trap cleanup EXIT
-"$reference_tool" "$work"
+# A picture program of 16 colours in mode 12h, to drop on the page.
+"$picpack" "$(dirname "$reference_tool")/../generated/picshow_picture.png" --depth 4 \
+    --output "$work/SIXTEEN.EXE" > /dev/null
+"$reference_tool" "$work" "$work/SIXTEEN.EXE"
 # A port of the loopback's own that nothing holds.
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 python3 -m http.server --bind 127.0.0.1 --directory "$page" "$port" > "$work/server.log" 2>&1 &

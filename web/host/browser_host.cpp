@@ -61,9 +61,11 @@ void BrowserHost::waitForKey(machine::FrontPanel& panel) {
     wait(panel, machine::WaitKind::Key, nowUs() + keyWaitUs);
 }
 
+// The last screen stays with its blinking parts on, the cursor where the program left it: it
+// stands still from now on.
 void BrowserHost::programEnded(machine::FrontPanel& panel, int exitCode) {
     (void)exitCode;
-    show(panel);
+    show(panel, true);
 }
 
 bool BrowserHost::pass(machine::FrontPanel& panel, machine::WaitKind kind) {
@@ -104,8 +106,8 @@ uint64_t BrowserHost::nextBlinkUs(uint64_t now) const {
     return (now / blinkHalfUs + 1) * blinkHalfUs;
 }
 
-void BrowserHost::show(const machine::FrontPanel& panel) {
-    const bool blinkOn = (nowUs() / blinkHalfUs) % 2 == 0;
+void BrowserHost::show(const machine::FrontPanel& panel, bool last) {
+    const bool blinkOn = last || (nowUs() / blinkHalfUs) % 2 == 0;
     if (panel.readGraphics(picture_)) {
         if (shownOnce_ && graphics_ && picture_ == shownPicture_)
             return;
@@ -116,7 +118,7 @@ void BrowserHost::show(const machine::FrontPanel& panel) {
     } else {
         frontend::readFrameSource(panel, source_);
         if (shownOnce_ && !graphics_ && source_ == shownSource_ &&
-            (!blinking_ || blinkOn == shownBlinkOn_))
+            (!blinking_ || blinkOn == shownBlinkOn_) && !last)
             return;
         const frontend::Frame frame = frontend::buildFrame(source_);
         blinking_ = webimage::anyBlinking(frame) || frame.cursor.visible;

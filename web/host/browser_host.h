@@ -37,7 +37,8 @@ class BrowserHost : public machine::Host {
     void wait(machine::FrontPanel& panel, machine::WaitKind kind, uint64_t untilUs);
     // Hands the page's input over as the rule lets it; true when a wait for input may end.
     bool pass(machine::FrontPanel& panel, machine::WaitKind kind);
-    void show(const machine::FrontPanel& panel);
+    // Puts what the display shows on the canvas if it changed; the last screen always.
+    void show(const machine::FrontPanel& panel, bool last = false);
     uint64_t nextBlinkUs(uint64_t now) const;
 
     std::deque<machine::UserInput> pending_;
