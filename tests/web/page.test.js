@@ -135,6 +135,22 @@ test("docview fades in its view as the headless machine draws it, and its keys s
   await expectFrame("down", skip, "after Down");
 });
 
+test("the first picture comes within a second of the page, a key's within one animation frame", async (t) => {
+  const firstMs = await page.evaluate(() => Module.firstFrameAt);
+  t.diagnostic("first picture " + firstMs.toFixed(1) + " ms after the page's start");
+  assert.ok(firstMs < 1000, firstMs + " ms");
+  const latencies = [];
+  for (const key of ["ArrowUp", "ArrowDown", "ArrowUp", "ArrowDown", "ArrowUp", "ArrowDown"]) {
+    const before = await page.evaluate(() => Module.framesDrawn);
+    await page.keyboard.press(key);
+    await waitFor(`Module.framesDrawn > ${before}`, 2000, "the key's picture");
+    latencies.push(await page.evaluate(() => Module.lastFrameAt - Module.lastKeyAt));
+  }
+  latencies.sort((a, b) => a - b);
+  t.diagnostic("key to picture: " + latencies.map((ms) => ms.toFixed(1)).join(", ") + " ms");
+  assert.ok(latencies[Math.floor(latencies.length / 2)] < 1000 / 60, "median " + latencies);
+});
+
 test("a click on a scroll bar's arrow moves one line, also held a little", async () => {
   // The right scroll bar's arrows: up on row 3, down on row 23 (1-based).
   for (const holdMs of [0, 30, 80]) {
@@ -146,6 +162,20 @@ test("a click on a scroll bar's arrow moves one line, also held a little", async
     await expectFrame("down", { skipRows: [statusRow], skipCells: [[79, 22], [40, 12]] },
       "down, held " + holdMs + " ms");
   }
+});
+
+test("F7 prints into the file the page offers, the same bytes as the headless printout", async () => {
+  await page.keyboard.press("F7");
+  await waitFor(() => !document.getElementById("printout").hidden, 5000, "the printout's link");
+  const printed = Buffer.from(await page.evaluate(async () => {
+    const response = await fetch(document.getElementById("printout").href);
+    return Array.from(new Uint8Array(await response.arrayBuffer()));
+  }));
+  // The pages' headers carry the date and time of printing, which differ.
+  const pages = (bytes) => bytes.toString("latin1").replace(/^Crewmrph\.Doc .*$/gm, "HEADER");
+  const wanted = fs.readFileSync(path.join(reference, "LPT1.PRN"));
+  assert.strictEqual(printed.length, wanted.length);
+  assert.strictEqual(pages(printed), pages(wanted));
 });
 
 test("the tab idles while the view waits: the clock's second only", async () => {

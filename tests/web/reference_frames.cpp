@@ -89,11 +89,13 @@ int referenceDocview() {
     pc.virtualClock = true;
     pc.mouse = machine::MouseKind::ThreeButtons;
     pc.currentDirectory = CREW_SOURCE_DIR "/doc";
-    pc.printer.target = "";
+    // F7 prints the document into DIR/LPT1.PRN, as the page's F7 does into the file it offers.
+    pc.printer.target = folder + "/LPT1.PRN";
     host.script()
-        .keyAt(6500, 0, 0x51)
-        .keyAt(7500, 0, 0x50)
-        .keyAt(8500, 0, 0x44)
+        .keyAt(6500, 0, 0x51)  // PgDn
+        .keyAt(7500, 0, 0x50)  // Down
+        .keyAt(8200, 0, 0x41)  // F7
+        .keyAt(8500, 0, 0x44)  // F10
         .keyAt(12000, ' ', 0x39);
     machine::Machine m(pc, host);
     return m.run([] { viewer::runDocview(); });

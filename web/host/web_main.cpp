@@ -16,6 +16,7 @@
 #include "machine/core/machine.h"
 #include "machine/dos/dos_prompt.h"
 #include "machine/dos/program_loader.h"
+#include "machine/video/adapter.h"
 #include "picshow/display.h"
 #include "picshow_program.h"
 #include "viewer/docview.h"
@@ -33,8 +34,10 @@ std::string lastFault;
 
 // The PC docview was made for, as its terminal host builds it: VGA colour, text mode 3 with 25
 // rows, a three-button mouse, the real clock (the browser's local time).
-machine::MachineConfig docviewPc(const std::string& file) {
+machine::MachineConfig docviewPc(const std::string& file, machine::Adapter adapter) {
     machine::MachineConfig pc;
+    pc.adapter = adapter;
+    pc.startMode = machine::isMonochrome(adapter) ? 7 : 3;
     pc.mouse = machine::MouseKind::ThreeButtons;
     pc.printer.target = printout;
     pc.currentDirectory = documentFolder;
@@ -45,8 +48,8 @@ machine::MachineConfig docviewPc(const std::string& file) {
     return pc;
 }
 
-int runDocview(const std::string& file) {
-    machine::Machine pc(docviewPc(file), host);
+int runDocview(const std::string& file, machine::Adapter adapter) {
+    machine::Machine pc(docviewPc(file, adapter), host);
     machine::showCommandLine(pc, "docview");
     return pc.run([] { viewer::runDocview(); });
 }
@@ -56,7 +59,7 @@ std::vector<uint8_t> readFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-int runPicshow(const std::string& file) {
+int runPicshow(const std::string& file, machine::Adapter adapter) {
     std::vector<uint8_t> bytes;
     std::span<const uint8_t> program(picshow::shippedProgram, picshow::shippedProgramSize);
     if (!file.empty()) {
@@ -72,6 +75,8 @@ int runPicshow(const std::string& file) {
             return -1;
     }
     machine::MachineConfig config;
+    config.adapter = adapter;
+    config.startMode = machine::isMonochrome(adapter) ? 7 : 3;
     machine::Machine pc(config, host);
     machine::showCommandLine(pc, "picshow");
     const machine::LoadResult loaded = machine::loadExecutable(pc, program);
@@ -80,6 +85,19 @@ int runPicshow(const std::string& file) {
         return -1;
     }
     return pc.run([] { picshow::showPicture(); });
+}
+
+// The display adapters by the names the page's address gives; VGA where it names none of them.
+machine::Adapter adapterNamed(std::string_view name) {
+    static constexpr std::pair<std::string_view, machine::Adapter> adapters[] = {
+        {"vga", machine::Adapter::VgaColour},     {"mcga", machine::Adapter::Mcga},
+        {"ega", machine::Adapter::EgaColour},     {"cga", machine::Adapter::Cga},
+        {"hercules", machine::Adapter::Hercules}, {"mda", machine::Adapter::Mda}};
+    for (const auto& [n, adapter] : adapters) {
+        if (n == name)
+            return adapter;
+    }
+    return machine::Adapter::VgaColour;
 }
 
 // A key of the page's keyboard by its name (KeyboardEvent.key) as the PC's BIOS gives it.
@@ -126,12 +144,13 @@ std::optional<machine::KeyStroke> pcKey(std::string_view name, uint8_t flags) {
 
 extern "C" {
 
-// Runs docview (program 0) or picshow (1), on `file` where one is given; gives the exit code,
-// or -1 when a picture program was refused (web_fault says why).
-EMSCRIPTEN_KEEPALIVE int web_run(int program, const char* file) {
+// Runs docview (program 0) or picshow (1), on `file` where one is given, on the display adapter
+// named; gives the exit code, or -1 when a picture program was refused (web_fault says why).
+EMSCRIPTEN_KEEPALIVE int web_run(int program, const char* file, const char* adapterName) {
     lastFault.clear();
+    const machine::Adapter adapter = adapterNamed(adapterName);
     try {
-        return program == 0 ? runDocview(file) : runPicshow(file);
+        return program == 0 ? runDocview(file, adapter) : runPicshow(file, adapter);
     } catch (const std::exception& e) {
         lastFault = e.what();
     } catch (const machine::InputEnded& e) {

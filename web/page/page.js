@@ -31,7 +31,11 @@ const Module = (window.Module = {
     picture = { width, height, graphics };
     context.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
     fit();
+    // For the page's tests: how many pictures, the first one's time since the page's start,
+    // and the last one's.
     Module.framesDrawn = (Module.framesDrawn || 0) + 1;
+    Module.lastFrameAt = performance.now();
+    if (Module.firstFrameAt === undefined) Module.firstFrameAt = Module.lastFrameAt;
   },
   onRuntimeInitialized() {
     Module.FS.mkdir("/print");
@@ -60,8 +64,10 @@ async function runProgram(program, file) {
   last = { program, file };
   ui("ended").hidden = ui("again").hidden = true;
   canvas.focus();
-  const code = await Module.ccall("web_run", "number", ["number", "string"], [program, file],
-    { async: true });
+  // ?adapter=ega (cga, mcga, hercules, mda, vga) runs the programs on another display adapter.
+  const adapter = new URLSearchParams(location.search).get("adapter") || "vga";
+  const code = await Module.ccall("web_run", "number", ["number", "string", "string"],
+    [program, file, adapter], { async: true });
   running = false;
   const fault = Module.UTF8ToString(Module._web_fault());
   ui("ended").textContent = code < 0 ? "not run: " + fault : "the program ended with exit code " + code;
@@ -83,6 +89,7 @@ function offerPrintout() {
 
 canvas.addEventListener("keydown", (event) => {
   if (!running) return;
+  Module.lastKeyAt = performance.now();
   // Straight into the module, not through ccall: the program is paused in its wait, and ccall
   // would tie this call to that wait's end.
   Module.stringToUTF8(event.key, Module._web_key_name(), 32);
