@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # docview in a real terminal (tmux, 80x25): F7 in the document view prints the document into
 # LPT1.PRN in the current directory without changing the screen; a second F7 appends a second
-# printout whose page numbers go on; Esc and a key end the program with 0.
+# printout whose page numbers go on; Esc and a key end the program with 0. Each step waits for
+# what it looks for, up to a minute, so that a machine loaded by other builds only slows it.
 set -euo pipefail
 
 docview=$(realpath "$1")
@@ -13,8 +14,8 @@ for i in $(seq 1 60); do printf 'Line %d of the printed document.\r\n' "$i"; don
 tmx new-session -d -s "$session" -x 80 -y 25 \
     "cd '$work' && '$docview'; echo EXIT=\$? > '$work/exit'; exec sleep 600"
 
-wait_for 20 pane_shows "Line 1 of the printed document." || fail "the document view did not appear"
-wait_for 10 pane_settled || fail "the view's fade-in never settled"
+wait_for 60 pane_shows "Line 1 of the printed document." || fail "the document view did not appear"
+wait_for 60 pane_settled || fail "the view's fade-in never settled"
 
 # The screen but the clock's time.
 view_without_time() { pane_text | sed '25s/[0-9]*:[0-9][0-9]:[0-9][0-9] [ap]\.m\.//'; }
@@ -22,11 +23,11 @@ before=$(view_without_time)
 
 form_feeds() { [[ -f "$work/LPT1.PRN" ]] && tr -cd '\f' < "$work/LPT1.PRN" | wc -c || echo 0; }
 tmx send-keys -t "$session" F7
-wait_for 10 test "$(form_feeds)" -ge 2 || fail "F7 printed no two pages into LPT1.PRN"
+wait_for 60 test "$(form_feeds)" -ge 2 || fail "F7 printed no two pages into LPT1.PRN"
 [[ "$(view_without_time)" == "$before" ]] || fail "printing changed the screen"
 
 tmx send-keys -t "$session" F7
-wait_for 10 test "$(form_feeds)" -ge 4 || fail "the second F7 did not append two more pages"
+wait_for 60 test "$(form_feeds)" -ge 4 || fail "the second F7 did not append two more pages"
 sleep 0.3
 [[ $(form_feeds) == 4 ]] || fail "$(form_feeds) pages printed, want 4"
 
