@@ -111,6 +111,8 @@ TEST(ListBrowserKeys, TheKeyTableAndItsScrollLimits) {
         {"PgDn", {100}, {pgDn}, 22, 1},
         {"PgDn until the last line shows", {100}, times(4, pgDn), 85, 1},
         {"PgDn once more does nothing", {100}, times(5, pgDn), 85, 1},
+        {"PgDn with one line below the view", {22}, {pgDn}, 22, 1},
+        {"PgDn with the last line in the last row", {21}, {pgDn}, 1, 1},
         {"PgUp back", {100}, {pgDn, pgUp}, 1, 1},
         {"PgUp from line 10 goes to 1", {100}, times(9, down) + std::vector<uint8_t>{pgUp}, 1, 1},
         {"Up at the top", {100}, {up}, 1, 1},

@@ -234,6 +234,12 @@ TEST(WindowMove, KeyboardMovesStayInTheBoundaryAndRemoveRestoresWhatLiesUnder) {
         {{scan::right, scan::right, scan::down, scan::enter}, false, 12, 6},
         {{scan::left, scan::up, scan::esc}, false, 9, 4},  // Esc ends it too, and keeps it
         {{scan::up, scan::up, scan::up, scan::up, scan::up, scan::enter}, false, 10, 1},
+        // To the boundary's first column and no further.
+        {{scan::left, scan::left, scan::left, scan::left, scan::left, scan::left, scan::left,
+          scan::left, scan::left, scan::left, scan::left, scan::enter},
+         false,
+         1,
+         5},
         // The viewer's set-up: the boundary is the window; arrows do nothing, other keys are
         // read and ignored, F7 reaches the key hook, Enter ends.
         {{scan::right, scan::down, 'x', scan::f7, scan::enter}, true, 10, 5},
