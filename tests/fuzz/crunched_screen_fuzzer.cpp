@@ -135,7 +135,7 @@ void decodeIntoThePc(const uint8_t* stream, uint16_t length, uint32_t destinatio
     Bench& b = bench();
     const uint16_t segment = static_cast<uint16_t>(destination >> 4);
     const uint16_t offset = static_cast<uint16_t>(destination & 15);
-    b.pc.run([&] { viewer::decodeCrunchedScreen(stream, b.pc.at(segment, offset), length); });
+    b.pc.run([&] { viewer::decodeCrunchedScreen(stream, segment, offset, length); });
 
     const std::vector<int16_t> cells = modelCells(stream, length, addressSpaceEnd - destination);
     compare(b.pc.memory() + destination, cells, "decodeCrunchedScreen");
