@@ -328,6 +328,13 @@ TEST(Planes, TheGraphicsControllerShapesEachStore) {
     } cases[] = {
         {"write mode 0 replaces", {}, 0x0F, 0xA5, {0xA5, 0xA5, 0xA5, 0xA5}},
         {"only the planes the map mask enables", {}, 0x05, 0xA5, {0xA5, 0x33, 0xA5, 0xFF}},
+        // What plane 0 holds already, into planes that hold something else: a store no look
+        // at the memory could tell from what was there.
+        {"a value the first plane holds reaches the others",
+         {},
+         0x0F,
+         0x0F,
+         {0x0F, 0x0F, 0x0F, 0x0F}},
         {"the bit mask keeps the latches' bits",
          {{0x08, 0xF0}},
          0x0F,
