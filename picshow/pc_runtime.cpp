@@ -45,12 +45,15 @@ void enableInterrupts() {
     rt::setInterruptFlag(true);
 }
 
+// Loads and stores on the PC's bus, so that the adapter's memory answers each one as the
+// display code makes it: a probe of absent memory reads FFh, a store into the planes' window
+// lands in the planes the map mask enables.
 uint8_t peekByte(uint16_t segment, uint16_t offset) {
-    return *rt::realPtr(segment, offset);
+    return rt::readFar(segment, offset);
 }
 
 void pokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
-    *rt::realPtr(segment, offset) = value;
+    rt::writeFar(segment, offset, value);
 }
 
 // A word at offset FFFFh takes its high byte from the start of the segment, as on the CPU.

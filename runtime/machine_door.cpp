@@ -46,6 +46,14 @@ void setInterruptFlag(bool enabled) {
     machine::Machine::current().setInterruptFlag(enabled);
 }
 
+uint8_t readFar(uint16_t segment, uint16_t offset) {
+    return machine::Machine::current().peek8(machine::linearAddress(segment, offset));
+}
+
+void writeFar(uint16_t segment, uint16_t offset, uint8_t value) {
+    machine::Machine::current().poke8(machine::linearAddress(segment, offset), value);
+}
+
 uint8_t* realPtr(uint16_t segment, uint16_t offset) {
     return machine::Machine::current().at(segment, offset);
 }

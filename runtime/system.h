@@ -19,7 +19,14 @@ void portOut(uint16_t port, uint8_t value);
 // The CPU's interrupt flag: CLI (false) and STI (true).
 void setInterruptFlag(bool enabled);
 
-// A real-mode address segment:offset as a pointer into the address space.
+// A load and a store of one byte at segment:offset, as the CPU makes them: whatever memory
+// is there answers, the planes of a 16-colour mode and absent memory included.
+uint8_t readFar(uint16_t segment, uint16_t offset);
+void writeFar(uint16_t segment, uint16_t offset, uint8_t value);
+
+// A real-mode address segment:offset as a pointer into the address space, for memory that
+// holds plain bytes (RAM, ROM, text memory); the PC refuses one into absent memory or the
+// planes' window, where stores through a pointer would go unseen.
 uint8_t* realPtr(uint16_t segment, uint16_t offset);
 // The reverse, for pointers into the address space; false for any other pointer.
 bool realAddress(const void* p, uint16_t& segment, uint16_t& offset);

@@ -18,20 +18,21 @@ constexpr uint8_t firstCharacter = 32;   // 32-255 stand for themselves; 28-31 d
 constexpr uint16_t rowBytes = 160;  // 80 cells of character and attribute
 constexpr uint16_t longestRun = 256;
 
-// Decodes `length` stream bytes into the cells at `destination`, of which `room` bytes may be
-// written. Cells that fall outside the room are dropped but still move the output on, so a
-// destination that is too small never changes where the other cells go. A stream whose last
-// code lacks its operands stops before that code, since what it would have written is unknown.
-inline void decodeInto(const uint8_t* source, uint16_t length, uint8_t* destination,
-                       uint32_t room) {
+// Decodes `length` stream bytes into cells, handing each one to `put(offset, character,
+// attribute)` with its byte offset from the start of the page; only cells whose two bytes lie
+// within the first `room` bytes are handed over. Cells that fall outside the room are dropped
+// but still move the output on, so a destination that is too small never changes where the
+// other cells go. A stream whose last code lacks its operands stops before that code, since
+// what it would have written is unknown.
+template <class PutCell>
+void decodeCells(const uint8_t* source, uint16_t length, uint32_t room, PutCell put) {
     uint32_t rowStart = 0, output = 0;
     uint8_t attribute = 0;
     auto store = [&](uint8_t character, uint32_t count) {
         for (uint32_t i = 0; i < count; ++i, output += 2) {
             if (output >= room || room - output < 2)
                 continue;
-            destination[output] = character;
-            destination[output + 1] = attribute;
+            put(output, character, attribute);
         }
     };
     uint32_t at = 0;
@@ -68,6 +69,15 @@ inline void decodeInto(const uint8_t* source, uint16_t length, uint8_t* destinat
             at += 1;
         }
     }
+}
+
+// The same into the cells at `destination`, of which `room` bytes may be written.
+inline void decodeInto(const uint8_t* source, uint16_t length, uint8_t* destination,
+                       uint32_t room) {
+    decodeCells(source, length, room, [destination](uint32_t at, uint8_t character, uint8_t attr) {
+        destination[at] = character;
+        destination[at + 1] = attr;
+    });
 }
 
 }  // namespace viewer::crunch

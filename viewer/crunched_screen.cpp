@@ -7,21 +7,22 @@ namespace viewer {
 
 namespace {
 constexpr uint32_t addressSpaceEnd = 0x100000;
-
-// Bytes that may be written from p to the end of the address space; 0 for a pointer elsewhere.
-uint32_t roomFrom(const uint8_t* p) {
-    uint16_t segment = 0, offset = 0;
-    if (!rt::realAddress(p, segment, offset))
-        return 0;
-    const uint32_t linear = (static_cast<uint32_t>(segment) << 4) + offset;
-    return linear < addressSpaceEnd ? addressSpaceEnd - linear : 0;
-}
 }  // namespace
 
-void decodeCrunchedScreen(const uint8_t* source, uint8_t* destination, uint16_t length) {
-    if (length == 0)
+void decodeCrunchedScreen(const uint8_t* source, uint16_t segment, uint16_t offset,
+                          uint16_t length) {
+    const uint32_t start = (static_cast<uint32_t>(segment) << 4) + offset;
+    if (length == 0 || start >= addressSpaceEnd)
         return;
-    crunch::decodeInto(source, length, destination, roomFrom(destination));
+    // Stored by linear address, so that a page near the top of a segment goes on past it.
+    crunch::decodeCells(source, length, addressSpaceEnd - start,
+                        [start](uint32_t at, uint8_t character, uint8_t attribute) {
+                            const uint32_t a = start + at;
+                            rt::writeFar(static_cast<uint16_t>(a >> 4),
+                                         static_cast<uint16_t>(a & 15), character);
+                            rt::writeFar(static_cast<uint16_t>((a + 1) >> 4),
+                                         static_cast<uint16_t>((a + 1) & 15), attribute);
+                        });
 }
 
 }  // namespace viewer

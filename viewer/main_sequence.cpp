@@ -37,7 +37,8 @@ void runDocview() {
     rt::textBackground(black);
     rt::clrScr();
     setBlinking(true);
-    decodeCrunchedScreen(closingScreen, rt::realPtr(colourTextSegment, 0), closingScreenSize);
+    // Into colour text memory on every display: an adapter without memory there loses it.
+    decodeCrunchedScreen(closingScreen, colourTextSegment, 0, closingScreenSize);
     fadeIn();
 
     rt::readKey();

@@ -257,7 +257,7 @@ void VideoBios::placeRomTables() {
     const AdapterTraits& t = adapter_.traits();
     writeAdapterInfo();
     if (t.optionRom) {
-        uint8_t* rom = m_.at(0xC000, 0);
+        uint8_t* rom = m_.linear(linearAddress(0xC000, 0));
         rom[0] = 0x55;
         rom[1] = 0xAA;
         rom[2] = 0x40;  // 32 KB in 512-byte blocks
@@ -270,7 +270,7 @@ void VideoBios::placeRomTables() {
     if (!t.answersVgaServices)
         return;
     // The static functionality table: modes the BIOS can set, then what else it offers.
-    uint8_t* table = m_.at(tables.segment, tables.functionality);
+    uint8_t* table = m_.linear(linearAddress(tables.segment, tables.functionality));
     table[0] = static_cast<uint8_t>(t.modes);
     table[1] = static_cast<uint8_t>(t.modes >> 8);
     table[2] = static_cast<uint8_t>((t.modes >> 16) & 0x0F);

@@ -26,7 +26,7 @@ Machine::Machine(const MachineConfig& config, Host& host)
     : config_(config),
       serial_(++machinesBuilt),
       host_(&host),
-      memory_(memorySize, 0),
+      memory_(memorySize),
       clock_(config.virtualClock, config.start),
       printer_(std::make_unique<Printer>(clock_, config.printer)),
       interrupts_(256),
@@ -81,25 +81,35 @@ void Machine::exitProgram(int code) {
 }
 
 uint16_t Machine::peek16(uint32_t a) const {
-    return static_cast<uint16_t>(memory_[a] | (memory_[a + 1] << 8));
+    return static_cast<uint16_t>(peek8(a) | (peek8(a + 1) << 8));
 }
 uint32_t Machine::peek32(uint32_t a) const {
     return peek16(a) | (static_cast<uint32_t>(peek16(a + 2)) << 16);
 }
 void Machine::poke16(uint32_t a, uint16_t v) {
-    memory_[a] = static_cast<uint8_t>(v);
-    memory_[a + 1] = static_cast<uint8_t>(v >> 8);
+    poke8(a, static_cast<uint8_t>(v));
+    poke8(a + 1, static_cast<uint8_t>(v >> 8));
 }
 void Machine::poke32(uint32_t a, uint32_t v) {
     poke16(a, static_cast<uint16_t>(v));
     poke16(a + 2, static_cast<uint16_t>(v >> 16));
 }
 
+uint8_t* Machine::at(uint16_t segment, uint16_t offset) {
+    const uint32_t a = linearAddress(segment, offset);
+    const MemoryKind kind = memory_.kind(a);
+    if (kind == MemoryKind::Absent || kind == MemoryKind::Planar)
+        throw std::logic_error(kind == MemoryKind::Absent
+                                   ? "the program asked for a pointer into absent memory"
+                                   : "the program asked for a pointer into the planes' window");
+    return memory_.bytes() + a;
+}
+
 bool Machine::toRealAddress(const void* p, uint16_t& segment, uint16_t& offset) const {
     const auto* b = static_cast<const uint8_t*>(p);
-    if (b < memory_.data() || b >= memory_.data() + 0x100000)
+    if (b < memory_.bytes() || b >= memory_.bytes() + 0x100000)
         return false;
-    const auto linearAddress = static_cast<uint32_t>(b - memory_.data());
+    const auto linearAddress = static_cast<uint32_t>(b - memory_.bytes());
     segment = static_cast<uint16_t>(linearAddress >> 4);
     offset = static_cast<uint16_t>(linearAddress & 0xF);
     return true;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/core/address_space.h"
 #include "machine/core/bios_data_area.h"
 #include "machine/core/clock.h"
 #include "machine/core/config.h"
@@ -45,7 +46,8 @@ constexpr uint32_t linearAddress(uint16_t segment, uint16_t offset) {
 
 // A virtual PC: a 1 MiB real-mode address space, an I/O port bus, BIOS, DOS and the devices
 // that its configuration names. No CPU: the program is native code that calls interrupt()
-// and the port accessors, and reaches memory through at().
+// and the port accessors, and reaches memory through peek and poke, or through at() where
+// memory is plain bytes.
 class Machine {
   public:
     static constexpr uint32_t memorySize = 0x110000;  // 1 MiB plus the wrap-around area
@@ -71,23 +73,27 @@ class Machine {
     // Ends the running program (DOS 4Ch).
     [[noreturn]] void exitProgram(int code);
 
-    // Memory.
-    uint8_t* memory() { return memory_.data(); }
-    // The program's way into memory. Where the video range has nothing on the bus, what the
-    // program stored there is gone when it asks again (open bus reads FFh).
-    uint8_t* at(uint16_t segment, uint16_t offset) {
-        const uint32_t a = linearAddress(segment, offset);
-        if (a - openBusStart < openBusBytes && openBus_)
-            openBus_(a);
-        return memory_.data() + a;
-    }
-    uint8_t* linear(uint32_t address) { return memory_.data() + address; }
-    uint8_t peek8(uint32_t address) const { return memory_[address]; }
+    // Memory. peek and poke are loads and stores on the bus: each region of the address space
+    // answers as its kind does (absent memory reads FFh, the planes take a store at once).
+    uint8_t peek8(uint32_t address) const { return memory_.load(address); }
     uint16_t peek16(uint32_t address) const;
     uint32_t peek32(uint32_t address) const;
-    void poke8(uint32_t address, uint8_t v) { memory_[address] = v; }
+    void poke8(uint32_t address, uint8_t v) { memory_.store(address, v); }
     void poke16(uint32_t address, uint16_t v);
     void poke32(uint32_t address, uint32_t v);
+    // Makes a region of the address space answer as `kind`; the video room maps its range.
+    void mapMemory(uint32_t start, uint32_t bytes, MemoryKind kind, BusDevice* device = nullptr) {
+        memory_.map(start, bytes, kind, device);
+    }
+    MemoryKind memoryKind(uint32_t address) const { return memory_.kind(address); }
+    // The program's pointer into memory that holds plain bytes (RAM, ROM, video memory of
+    // bytes). Asking for one into absent memory or the planes' window is a fault of the
+    // program, refused at once: stores through it would go unseen.
+    uint8_t* at(uint16_t segment, uint16_t offset);
+    // The bytes behind the bus, for the machine's own devices and the tests: ROM contents,
+    // the display reading its memory. Not the program's way in.
+    uint8_t* memory() { return memory_.bytes(); }
+    uint8_t* linear(uint32_t address) { return memory_.bytes() + address; }
     // Converts a pointer into the address space back to segment:offset; false if it is not.
     bool toRealAddress(const void* p, uint16_t& segment, uint16_t& offset) const;
 
@@ -121,9 +127,6 @@ class Machine {
     VideoAdapter& videoAdapter() { return *videoAdapter_; }
     const VideoAdapter& videoAdapter() const { return *videoAdapter_; }
     void setVideoAdapter(VideoAdapter& adapter) { videoAdapter_ = &adapter; }
-    // Called with the address whenever the program reaches into the video range
-    // (A0000h-BFFFFh) through at(), so that memory that is not there can read as open bus.
-    void setOpenBus(std::function<void(uint32_t)> refill) { openBus_ = std::move(refill); }
     MouseDriver* mouse() { return mouse_.get(); }
     void setMouseDriver(std::unique_ptr<MouseDriver> driver) { mouse_ = std::move(driver); }
     Printer& printer() { return *printer_; }  // on LPT1
@@ -169,7 +172,7 @@ class Machine {
     uint64_t serial_;
     Host* host_;
     FrontPanel panel_{*this};
-    std::vector<uint8_t> memory_;
+    AddressSpace memory_;
     Clock clock_;
     Keyboard keyboard_;
     VideoState video_;
@@ -180,8 +183,6 @@ class Machine {
     std::vector<PortHandlers> ports_;
     std::vector<std::shared_ptr<void>> devices_;
     std::vector<std::function<void()>> syncHooks_;
-    static constexpr uint32_t openBusStart = 0xA0000, openBusBytes = 0x20000;
-    std::function<void(uint32_t)> openBus_;
     VideoAdapter* videoAdapter_ = nullptr;
     uint64_t midnightsSeen_ = 0;
     uint64_t waits_ = 0;

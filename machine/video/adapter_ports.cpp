@@ -95,14 +95,8 @@ void mapEgaVgaPorts(VideoAdapter& a) {
     m.mapPort(0x3C2, {{}, [&r](uint8_t v) { r.miscOutput = v; }});
     if (readable)
         m.mapPort(0x3CC, {[&r] { return r.miscOutput; }, {}});
-    // The map mask steers the planes, which take what was written before it changed.
-    mapIndexed(m, 0x3C4, r.sequencerIndex, r.sequencer, readable,
-               [&a, &r](uint8_t index, uint8_t v) {
-                   if (index == seq::mapMask)
-                       a.setMapMask(v);
-                   else
-                       r.sequencer[index] = v;
-               });
+    // The planes read the map mask and the graphics controller at each load and store.
+    mapIndexed(m, 0x3C4, r.sequencerIndex, r.sequencer, readable);
     mapIndexed(m, 0x3CE, r.graphicsIndex, r.graphics, readable);
     mapCrtc(a, 0x3B4);
     mapCrtc(a, 0x3D4);

@@ -19,21 +19,15 @@ void installVideo(Machine& m) {
     m.setVideoAdapter(adapter);
     VideoBios& bios = m.own(std::make_unique<VideoBios>(adapter));
     mapAdapterPorts(adapter);
-    // Without an option ROM nothing answers at C000h: the bus reads as all ones.
-    if (!adapter.traits().optionRom)
-        std::memset(m.linear(optionRomArea), 0xFF, optionRomBytes);
     bios.start();
-    installOpenBus(m, adapter.memoryMap());
+    // The option ROM holds what the BIOS placed there; without one nothing answers at C000h.
+    if (adapter.traits().optionRom) {
+        m.mapMemory(optionRomArea, optionRomBytes, MemoryKind::Rom);
+    } else {
+        std::memset(m.linear(optionRomArea), 0xFF, optionRomBytes);
+        m.mapMemory(optionRomArea, optionRomBytes, MemoryKind::Absent);
+    }
     m.addSyncHook([&bios] { bios.syncCursor(); });
-    // The planes take the program's stores at its waits, where the display is looked at;
-    // the map mask and the mode set make them take what came before themselves. Looking
-    // at every port access would cost a 64 KB comparison each time.
-    m.addSyncHook([&m, &adapter, waitsSeen = ~uint64_t{0}]() mutable {
-        if (m.waitCount() == waitsSeen)
-            return;
-        waitsSeen = m.waitCount();
-        adapter.planes().collect();
-    });
     m.hookInterrupt(0x10, [&bios](Registers& r) { return bios.handle(r); });
 }
 

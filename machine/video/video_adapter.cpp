@@ -1,5 +1,7 @@
 #include "machine/video/video_adapter.h"
 
+#include <cstring>
+
 #include "machine/core/machine.h"
 #include "machine/video/crt_status.h"
 #include "machine/video/default_palettes.h"
@@ -14,8 +16,10 @@ constexpr uint64_t ioCycleUs = 1;
 VideoAdapter::VideoAdapter(Machine& m)
     : m_(m),
       traits_(traitsOf(m.config().adapter)),
-      planes_(m.linear(0xA0000)),
-      crtcBase_(traits_.monoDisplay ? 0x3B4 : 0x3D4) {}
+      planes_(regs_.sequencer, regs_.graphics),
+      crtcBase_(traits_.monoDisplay ? 0x3B4 : 0x3D4) {
+    mapVideoRange();  // nothing decoded yet: the range is absent until a mode set maps it
+}
 
 VideoState& VideoAdapter::state() {
     return m_.video();
@@ -70,7 +74,21 @@ void VideoAdapter::loadTextPalette(bool colourMode) {
 
 void VideoAdapter::mapMemoryFor(uint16_t segment) {
     memory_.decode(traits_, segment);
-    memory_.wipeAbsent(m_.memory(), true);
+    mapVideoRange();
+}
+
+// The bytes behind absent memory read FFh as well, so that what reads them directly (the
+// display, a memory that becomes present with another mode) finds the open bus there.
+void VideoAdapter::mapVideoRange() {
+    constexpr uint32_t start = VideoMemoryMap::rangeStart;
+    for (uint32_t a = start; a < start + VideoMemoryMap::rangeBytes; a += AddressSpace::granule) {
+        const bool present = memory_.present(a);
+        m_.mapMemory(a, AddressSpace::granule, present ? MemoryKind::VideoRam : MemoryKind::Absent);
+        if (!present)
+            std::memset(m_.linear(a), 0xFF, AddressSpace::granule);
+    }
+    if (planes_.active())
+        m_.mapMemory(start, PlanarMemory::planeBytes, MemoryKind::Planar, &planes_);
 }
 
 namespace {
@@ -134,7 +152,11 @@ const DacTable& graphicsDac(const AdapterTraits& t, uint8_t mode) {
 void VideoAdapter::setUpMode(const VideoMode& mode) {
     const bool planar = mode.layout == PixelLayout::Planar && traits_.attributeController;
     regs_.sequencer[seq::mapMask] = mode.graphics ? 0x0F : 0x03;
-    planes_.setActive(planar, regs_.sequencer[seq::mapMask]);
+    regs_.graphics = {
+        0,    0,   0, 0, 0, static_cast<uint8_t>(mode.graphics ? 0x00 : 0x10), regs_.graphics[6],
+        0x0F, 0xFF};
+    planes_.setActive(planar);
+    mapVideoRange();
     if (!mode.graphics) {
         loadTextPalette(mode.colour);
         setBlinking(true);
@@ -153,11 +175,6 @@ void VideoAdapter::setUpMode(const VideoMode& mode) {
         v.dac = traits_.monoDisplay ? greyScaled(dac) : dac;
         v.pelMask = 0xFF;
     }
-}
-
-void VideoAdapter::setMapMask(uint8_t mask) {
-    regs_.sequencer[seq::mapMask] = mask;
-    planes_.setMapMask(mask);
 }
 
 void VideoAdapter::writeModeControl(uint8_t value) {

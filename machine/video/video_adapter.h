@@ -49,7 +49,8 @@ constexpr uint8_t allowPage2 = 0x02;
 struct AdapterRegisters {
     std::array<uint8_t, 0x19> crtc{};
     std::array<uint8_t, 5> sequencer{0x03, 0x00, 0x03, 0x00, 0x02};
-    std::array<uint8_t, 9> graphics{};
+    // The graphics controller as a mode set leaves it: stores reach every bit (bit mask FFh).
+    std::array<uint8_t, gc::count> graphics{0, 0, 0, 0, 0, 0, 0, 0x0F, 0xFF};
     uint8_t crtcIndex = 0, sequencerIndex = 0, graphicsIndex = 0;
     std::array<uint8_t, attr::count - attr::modeControl> attributeExtra{0x0C, 0x00, 0x0F, 0x08,
                                                                         0x00};
@@ -80,16 +81,18 @@ class VideoAdapter {
     uint8_t attributeRegister(uint8_t index);
     // The attribute palette and colour registers that a text mode loads.
     void loadTextPalette(bool colourMode);
-    // Decodes video memory for a mode whose memory starts at `segment`.
+    // Decodes video memory for a mode whose memory starts at `segment`: the machine's video
+    // range becomes video memory where the adapter answers, absent elsewhere, and the planes'
+    // window at A000h while they are on.
     void mapMemoryFor(uint16_t segment);
     // What a mode set does to the hardware beyond the BIOS data: the planes on or off, the
-    // map mask, and the mode's default palette (attribute registers, DAC).
+    // map mask and the graphics controller, and the mode's default palette (attribute
+    // registers, DAC).
     void setUpMode(const VideoMode& mode);
 
     // The four planes behind A000h, on in the EGA's and VGA's 16-colour modes.
     PlanarMemory& planes() { return planes_; }
     const PlanarMemory& planes() const { return planes_; }
-    void setMapMask(uint8_t mask);
 
     // Hercules: the mode control (3B8h) and configuration switch (3BFh), which together decide
     // whether the display shows graphics.
@@ -104,6 +107,7 @@ class VideoAdapter {
 
   private:
     void showHerculesGraphics();
+    void mapVideoRange();
 
     Machine& m_;
     const AdapterTraits& traits_;

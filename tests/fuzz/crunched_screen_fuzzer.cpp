@@ -4,9 +4,10 @@
 //   heap, so that the address sanitizer sees any byte written past the room;
 // - decodeCrunchedScreen as docview calls it, into the virtual PC's memory at B800:0000 (the
 //   colour text page) or at a place near the end of the first megabyte, the PC's memory filled
-//   with a marker first: every cell the model writes holds its character and attribute, and no
-//   other byte of the PC's memory, below the destination or past the last cell or beyond the
-//   first megabyte, changes.
+//   with a marker first: every cell the model writes holds its character and attribute where
+//   the PC keeps what is stored (a long row that runs on past the text memory into the video
+//   BIOS's ROM at C000h leaves the ROM as it was), and no other byte of the PC's memory, below
+//   the destination or past the last cell or beyond the first megabyte, changes.
 // The first byte chooses the way in and the place, the next two the room; the rest is the
 // stream.
 #include <algorithm>
@@ -131,13 +132,23 @@ uint32_t destinationOf(uint8_t choice, uint16_t offset) {
     return addressSpaceEnd - 1 - (offset & 0x1FFF);
 }
 
+// The model's cells as the PC keeps them: a store into ROM or absent memory is lost.
+void dropLostStores(const machine::Machine& pc, uint32_t destination, std::vector<int16_t>& cells) {
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const machine::MemoryKind kind = pc.memoryKind(destination + static_cast<uint32_t>(i));
+        if (kind == machine::MemoryKind::Rom || kind == machine::MemoryKind::Absent)
+            cells[i] = -1;
+    }
+}
+
 void decodeIntoThePc(const uint8_t* stream, uint16_t length, uint32_t destination) {
     Bench& b = bench();
     const uint16_t segment = static_cast<uint16_t>(destination >> 4);
     const uint16_t offset = static_cast<uint16_t>(destination & 15);
-    b.pc.run([&] { viewer::decodeCrunchedScreen(stream, b.pc.at(segment, offset), length); });
+    b.pc.run([&] { viewer::decodeCrunchedScreen(stream, segment, offset, length); });
 
-    const std::vector<int16_t> cells = modelCells(stream, length, addressSpaceEnd - destination);
+    std::vector<int16_t> cells = modelCells(stream, length, addressSpaceEnd - destination);
+    dropLostStores(b.pc, destination, cells);
     compare(b.pc.memory() + destination, cells, "decodeCrunchedScreen");
     const uint32_t below = destination >= 4096 ? destination - 4096 : 0;
     const uint32_t past = destination + static_cast<uint32_t>(cells.size());

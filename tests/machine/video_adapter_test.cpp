@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -101,7 +102,6 @@ TEST_P(PerAdapter, MemoryIsPresentOnlyWhereTheAdapterHasIt) {
     const uint32_t probes[] = {0xB0000, 0xB0FFE, 0xB8000, 0xBBFFE};
     for (uint32_t a : probes)
         m.poke16(a, 0x1234);
-    m.delay(1000);  // open bus is put back as machine time passes
     EXPECT_EQ(m.peek16(0xB0000), c.b000 ? 0x1234 : 0xFFFF);
     EXPECT_EQ(m.peek16(0xB0FFE), c.b000 ? 0x1234 : 0xFFFF);
     EXPECT_EQ(m.peek16(0xB8000), c.b800 ? 0x1234 : 0xFFFF);
@@ -112,7 +112,7 @@ TEST_P(PerAdapter, MemoryIsPresentOnlyWhereTheAdapterHasIt) {
 }
 
 // How a program looks for video memory: sixteen words of 55AAh and AA55h by turns, each read
-// back at once through a pointer asked for anew. Where memory is, the patterns stay.
+// back at once. Where memory is, the patterns stay; where none is, each reads FFFFh at once.
 TEST_P(PerAdapter, AWordProbeFindsMemoryOnlyWhereThereIs) {
     const AdapterCase& c = GetParam();
     TestMachine tm(configFor(c.adapter));
@@ -121,19 +121,40 @@ TEST_P(PerAdapter, AWordProbeFindsMemoryOnlyWhereThereIs) {
     for (const auto& [segment, present] : {std::pair{0xB000, c.b000}, std::pair{0xB800, c.b800}}) {
         bool found = true;
         for (uint16_t i = 0; i < 16; ++i) {
-            const auto offset = static_cast<uint16_t>(i * 2);
-            *m.at(static_cast<uint16_t>(segment), offset) = static_cast<uint8_t>(pattern(i));
-            *m.at(static_cast<uint16_t>(segment), static_cast<uint16_t>(offset + 1)) =
-                static_cast<uint8_t>(pattern(i) >> 8);
-            const uint16_t back = static_cast<uint16_t>(
-                *m.at(static_cast<uint16_t>(segment), offset) |
-                *m.at(static_cast<uint16_t>(segment), static_cast<uint16_t>(offset + 1)) << 8);
-            found = found && back == pattern(i);
+            const uint32_t a = segment * 16u + i * 2u;
+            m.poke16(a, pattern(i));
+            found = found && m.peek16(a) == pattern(i);
         }
         EXPECT_EQ(found, present) << std::hex << segment;
-        m.delay(1000);
         for (uint16_t i = 0; i < 16; ++i)
             EXPECT_EQ(m.peek16(segment * 16u + i * 2u), present ? pattern(i) : 0xFFFF);
+    }
+}
+
+// A pointer is handed out only into memory of plain bytes: stores through one into absent
+// memory or the planes' window would go unseen, so asking is refused.
+TEST_P(PerAdapter, APointerIsRefusedWhereMemoryIsNotPlainBytes) {
+    const AdapterCase& c = GetParam();
+    TestMachine tm(configFor(c.adapter));
+    machine::Machine& m = tm.machine();
+    for (const auto& [segment, present] : {std::pair{0xB000, c.b000}, std::pair{0xB800, c.b800}}) {
+        if (present) {
+            *m.at(static_cast<uint16_t>(segment), 2) = 0x41;
+            EXPECT_EQ(m.peek8(segment * 16u + 2), 0x41);
+        } else {
+            EXPECT_THROW(m.at(static_cast<uint16_t>(segment), 2), std::logic_error);
+        }
+    }
+    EXPECT_NE(m.at(0x0040, 0), nullptr);  // RAM
+    if (c.adapter == Adapter::VgaColour) {
+        Registers r;
+        r.ax = 0x0012;
+        m.interrupt(0x10, r);
+        EXPECT_THROW(m.at(0xA000, 0), std::logic_error);
+        EXPECT_NE(m.at(0xB800, 0), nullptr);
+        r.ax = 0x0013;
+        m.interrupt(0x10, r);
+        EXPECT_NE(m.at(0xA000, 0), nullptr);  // 256 colours: a byte a pixel
     }
 }
 
@@ -141,12 +162,10 @@ INSTANTIATE_TEST_SUITE_P(Video, PerAdapter, ::testing::ValuesIn(adapterCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(VideoMemory, StrayWritesBeyondTheAdaptersMemoryReadBackAsOpenBus) {
-    // Where memory probes write, at the start of a segment, any port access or interrupt
-    // puts the open bus back at once; anywhere else within a millisecond of machine time.
     TestMachine cga(configFor(Adapter::Cga));
     cga->poke16(0xB0000, 0x55AA);
     cga->poke8(0xBC000, 0x12);  // the CGA has 16 KB
-    cga->in(0x3DA);
+    cga->poke8(0xC0000, 0x34);
     EXPECT_EQ(cga->peek16(0xB0000), 0xFFFF);
     EXPECT_EQ(cga->peek8(0xBC000), 0xFF);
     EXPECT_EQ(cga->peek8(0xC0000), 0xFF);  // and no option ROM
@@ -154,10 +173,13 @@ TEST(VideoMemory, StrayWritesBeyondTheAdaptersMemoryReadBackAsOpenBus) {
     mda->poke8(0xB1000, 0x12);  // just past the 4 KB of the monochrome adapter
     mda->poke8(0xA8123, 0x34);
     mda->poke8(0xB0FFF, 0x56);
-    mda->delay(1000);
     EXPECT_EQ(mda->peek8(0xB1000), 0xFF);
     EXPECT_EQ(mda->peek8(0xA8123), 0xFF);
     EXPECT_EQ(mda->peek8(0xB0FFF), 0x56);
+    // An adapter's option ROM keeps its signature against stores.
+    TestMachine vga(configFor(Adapter::VgaColour));
+    vga->poke16(0xC0000, 0x1234);
+    EXPECT_EQ(vga->peek16(0xC0000), 0xAA55);
 }
 
 struct StartCase {
@@ -253,7 +275,6 @@ TEST(NoAdapter, NothingAnswersAndTheRestOfTheMachineGoesOn) {
     for (uint32_t a : {0xA0000u, 0xAFFFFu, 0xB0000u, 0xB8000u, 0xBFFFFu, 0xC0000u})
         EXPECT_EQ(m.peek8(a), 0xFF) << std::hex << a;
     m.poke8(0xA1234, 0x12);
-    m.delay(1000);
     EXPECT_EQ(m.peek8(0xA1234), 0xFF);
 
     for (uint16_t mode : std::initializer_list<uint16_t>{0x13, 0x07, 0x03, 0x12}) {

@@ -248,17 +248,21 @@ TEST_P(Planes, TheMapMaskSendsEachWriteToItsPlanesAndThePaletteColoursThem) {
         uint32_t offset;
         uint8_t value;
     } writes[] = {
-        {0x01, 0, 0x80}, {0x01, 3, 0x0F},    {0x04, 0, 0x80},        {0x02, 0, 0x20},
-        {0x0F, 1, 0xFF}, {0x08, line, 0xFF}, {0x00, 2 * line, 0xFF},  // no plane enabled: the write
-                                                                      // goes nowhere
-        {0x04, 2, 0x00},  // what the plane holds already
-        {0x02, 3, 0x0F},  // what plane 0 holds there, and plane 1 does not
+        {0x01, 0, 0x80},
+        {0x01, 3, 0x0F},
+        {0x04, 0, 0x80},
+        {0x02, 0, 0x20},
+        {0x0F, 1, 0xFF},
+        {0x08, line, 0xFF},
+        {0x00, 2 * line, 0xFF},  // no plane enabled: the write
+                                 // goes nowhere
+        {0x04, 2, 0x00},         // what the plane holds already
+        {0x02, 3, 0x0F},         // what plane 0 holds there, and plane 1 does not
     };
     for (const auto& w : writes) {
         selectPlanes(m, w.mask);
-        *m.at(0xA000, static_cast<uint16_t>(w.offset)) = w.value;
+        m.poke8(window + w.offset, w.value);
     }
-    m.delay(1);
 
     const uint8_t expected[4][4] = {
         {0x80, 0xFF, 0x00, 0x0F},
@@ -272,12 +276,13 @@ TEST_P(Planes, TheMapMaskSendsEachWriteToItsPlanesAndThePaletteColoursThem) {
         EXPECT_EQ(planes.plane(p)[line], p == 3 ? 0xFF : 0x00) << "plane " << p;
         EXPECT_EQ(planes.plane(p)[2 * line], 0) << "plane " << p;
     }
-    // Reads see the lowest plane enabled (plane 1 now; plane 0 when none is).
-    EXPECT_EQ(m.peek8(window), 0x20);
-    selectPlanes(m, 0x00);
-    EXPECT_EQ(m.peek8(window), 0x80);
-    selectPlanes(m, 0x0C);
-    EXPECT_EQ(m.peek8(window), 0x80);
+    // A load gives the plane the read map selects, whatever the map mask.
+    for (uint8_t p = 0; p < 4; ++p) {
+        m.out(0x3CE, 0x04);
+        m.out(0x3CF, p);
+        EXPECT_EQ(m.peek8(window), expected[p][0]) << "plane " << p;
+    }
+    m.out(0x3CF, 0x00);
 
     call10(m, 0x1000, static_cast<uint16_t>(c.paletteValue << 8 | 5));
     call10(m, 0x1000, 0x3F02);           // colour 2: white on every display
@@ -310,6 +315,107 @@ TEST_P(Planes, TheMapMaskSendsEachWriteToItsPlanesAndThePaletteColoursThem) {
 
 INSTANTIATE_TEST_SUITE_P(Video, Planes, ::testing::ValuesIn(planarCases),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// The graphics controller steers each store as it is made: the latches a load filled, the
+// write mode, set/reset, the rotation and function, the bit mask. Each case starts from planes
+// holding 0Fh, 33h, 55h and FFh at the byte and the latches loaded from them.
+TEST(Planes, TheGraphicsControllerShapesEachStore) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<uint8_t, uint8_t>> registers;  // graphics controller index, value
+        uint8_t mapMask, value;
+        std::array<uint8_t, 4> planes;
+    } cases[] = {
+        {"write mode 0 replaces", {}, 0x0F, 0xA5, {0xA5, 0xA5, 0xA5, 0xA5}},
+        {"only the planes the map mask enables", {}, 0x05, 0xA5, {0xA5, 0x33, 0xA5, 0xFF}},
+        // What plane 0 holds already, into planes that hold something else: a store no look
+        // at the memory could tell from what was there.
+        {"a value the first plane holds reaches the others",
+         {},
+         0x0F,
+         0x0F,
+         {0x0F, 0x0F, 0x0F, 0x0F}},
+        {"the bit mask keeps the latches' bits",
+         {{0x08, 0xF0}},
+         0x0F,
+         0x00,
+         {0x0F, 0x03, 0x05, 0x0F}},
+        {"set/reset where enabled",
+         {{0x00, 0x03}, {0x01, 0x06}},
+         0x0F,
+         0x00,
+         {0x00, 0xFF, 0x00, 0x00}},
+        {"rotated right", {{0x03, 0x04}}, 0x0F, 0x12, {0x21, 0x21, 0x21, 0x21}},
+        {"AND with the latches", {{0x03, 0x08}}, 0x0F, 0x3C, {0x0C, 0x30, 0x14, 0x3C}},
+        {"OR with the latches", {{0x03, 0x10}}, 0x0F, 0x80, {0x8F, 0xB3, 0xD5, 0xFF}},
+        {"XOR with the latches", {{0x03, 0x18}}, 0x0F, 0xFF, {0xF0, 0xCC, 0xAA, 0x00}},
+        {"write mode 1 copies the latches", {{0x05, 0x01}}, 0x0F, 0x00, {0x0F, 0x33, 0x55, 0xFF}},
+        {"write mode 2 spreads a colour", {{0x05, 0x02}}, 0x0F, 0x09, {0xFF, 0x00, 0x00, 0xFF}},
+        {"write mode 2 under the bit mask",
+         {{0x05, 0x02}, {0x08, 0x0F}},
+         0x0F,
+         0x09,
+         {0x0F, 0x30, 0x50, 0xFF}},
+        {"write mode 3: set/reset where the byte has ones",
+         {{0x05, 0x03}, {0x00, 0x05}},
+         0x0F,
+         0xF0,
+         {0xFF, 0x03, 0xF5, 0x0F}},
+    };
+    constexpr std::array<uint8_t, 4> start{0x0F, 0x33, 0x55, 0xFF};
+    constexpr uint32_t byte = 0xA0000 + 100, other = 0xA0000 + 200;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestMachine tm(configFor(Adapter::VgaColour));
+        machine::Machine& m = tm.machine();
+        call10(m, 0x12);
+        for (uint8_t p = 0; p < 4; ++p) {
+            selectPlanes(m, static_cast<uint8_t>(1 << p));
+            m.poke8(byte, start[p]);
+        }
+        m.peek8(byte);  // fills the latches
+        for (const auto& [index, value] : c.registers) {
+            m.out(0x3CE, index);
+            m.out(0x3CF, value);
+        }
+        selectPlanes(m, c.mapMask);
+        m.poke8(byte, c.value);
+        const machine::PlanarMemory& planes = m.videoAdapter().planes();
+        for (int p = 0; p < 4; ++p) {
+            EXPECT_EQ(planes.plane(p)[100], c.planes[p]) << "plane " << p;
+            EXPECT_EQ(planes.plane(p)[other - 0xA0000], 0) << "plane " << p;
+        }
+    }
+}
+
+// Read mode 1 compares each pixel's colour, in the planes that count, with a colour.
+TEST(Planes, ReadMode1FindsThePixelsOfAColour) {
+    TestMachine tm(configFor(Adapter::EgaColour));
+    machine::Machine& m = tm.machine();
+    call10(m, 0x10);
+    constexpr std::array<uint8_t, 4> planes{0x0F, 0x33, 0x55, 0xFF};  // colours 8 to 15 by pixel
+    for (uint8_t p = 0; p < 4; ++p) {
+        selectPlanes(m, static_cast<uint8_t>(1 << p));
+        m.poke8(0xA0000, planes[p]);
+    }
+    const struct {
+        uint8_t colour, dontCare, found;
+    } cases[] = {
+        {0x0F, 0x0F, 0x01},  // pixel 7 alone
+        {0x08, 0x0F, 0x80},  // pixel 0 alone
+        {0x09, 0x09, 0x0F},  // planes 0 and 3 only: pixels 4 to 7
+        {0x00, 0x00, 0xFF},  // no plane counts: every pixel
+    };
+    m.out(0x3CE, 0x05);
+    m.out(0x3CF, 0x08);
+    for (const auto& c : cases) {
+        m.out(0x3CE, 0x02);
+        m.out(0x3CF, c.colour);
+        m.out(0x3CE, 0x07);
+        m.out(0x3CF, c.dontCare);
+        EXPECT_EQ(m.peek8(0xA0000), c.found) << int{c.colour} << " " << int{c.dontCare};
+    }
+}
 
 // ---- 256 colours ------------------------------------------------------------------------
 

@@ -59,7 +59,8 @@ std::string firstRowOf(machine::Machine& m, bool monochrome) {
     const uint16_t segment = monochrome ? 0xB000 : 0xB800;
     std::string row;
     for (uint16_t x = 0; x < 80; ++x)
-        row += static_cast<char>(*m.at(segment, static_cast<uint16_t>(x * 2)));
+        row += static_cast<char>(
+            m.peek8(machine::linearAddress(segment, static_cast<uint16_t>(x * 2))));
     return row.substr(0, row.find_last_not_of(" \0", std::string::npos, 2) + 1);
 }
 

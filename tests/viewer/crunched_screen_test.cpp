@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -33,7 +34,7 @@ class Decoded {
         std::fill_n(tm_->at(target, 0), markedBytes, marker);
         if (length == 0xFFFF)
             length = static_cast<uint16_t>(stream.size());
-        tm_.run([&] { viewer::decodeCrunchedScreen(stream.data(), tm_->at(target, 0), length); });
+        tm_.run([&] { viewer::decodeCrunchedScreen(stream.data(), target, 0, length); });
     }
     uint8_t charAt(int x, int y) { return tm_.charAt(x, y, target); }
     uint8_t attrAt(int x, int y) { return tm_.attrAt(x, y, target); }
@@ -125,19 +126,25 @@ TEST(CrunchedScreen, NeverWritesPastTheEndOfTheAddressSpace) {
     testing_support::TestMachine tm;
     // 16 bytes, 8 cells, before the end of the first megabyte.
     const std::vector<uint8_t> stream = {0x07, 26, 255, 'x'};
-    tm.run([&] { viewer::decodeCrunchedScreen(stream.data(), tm->at(0xF000, 0xFFF0), 4); });
+    tm.run([&] { viewer::decodeCrunchedScreen(stream.data(), 0xF000, 0xFFF0, 4); });
     EXPECT_EQ(tm->peek8(0xFFFF0), 'x');
     EXPECT_EQ(tm->peek8(0xFFFFF), 0x07);
     for (uint32_t a = 0x100000; a < 0x100000 + 512; ++a)
         ASSERT_EQ(tm->peek8(a), 0) << a;
 }
 
-TEST(CrunchedScreen, DestinationOutsideTheAddressSpaceGetsNothing) {
-    testing_support::TestMachine tm;
-    std::vector<uint8_t> buffer(320, marker);
-    const std::vector<uint8_t> stream = {0x07, 'A'};
-    tm.run([&] { viewer::decodeCrunchedScreen(stream.data(), buffer.data(), 2); });
-    EXPECT_EQ(buffer, std::vector<uint8_t>(320, marker));
+// What the program stores where the PC has no memory is lost, and nothing else changes: the
+// closing screen on a monochrome adapter, which has no memory at B800h.
+TEST(CrunchedScreen, WhereThereIsNoMemoryTheStoresAreLost) {
+    machine::MachineConfig mda = testing_support::virtualConfig();
+    mda.adapter = machine::Adapter::Mda;
+    mda.startMode = 7;
+    testing_support::TestMachine tm(mda);
+    const std::vector<uint8_t> stream = {0x07, 'A', 24, 'B'};
+    const std::vector<uint8_t> before(tm->memory(), tm->memory() + machine::Machine::memorySize);
+    tm.run([&] { viewer::decodeCrunchedScreen(stream.data(), 0xB800, 0, 4); });
+    EXPECT_EQ(tm->peek8(0xB8000), 0xFF);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), tm->memory()));
 }
 
 }  // namespace
