@@ -15,11 +15,13 @@ bool isSet(const EnvLookup& env, const char* name) {
 
 std::string sizeAdvice(const TerminalSize& size, int columns, int rows, const EnvLookup& env) {
     const std::string wanted = std::to_string(columns) + "x" + std::to_string(rows);
-    std::string lines[2];
+    // A window larger than the terminal that shows it is only seen in part, so in tmux the
+    // terminal itself comes first: the status line takes a row of it.
+    std::string lines[3];
     if (isSet(env, "TMUX")) {
-        lines[0] = "In tmux: tmux resize-window -x " + std::to_string(columns) + " -y " +
-                   std::to_string(rows);
-        lines[1] = "(or zoom the pane: prefix, then z)";
+        lines[0] = "In tmux: a larger terminal (the status line";
+        lines[1] = "takes a row), prefix z to zoom a split pane,";
+        lines[2] = "or for a detached one: tmux resize-window -y " + std::to_string(rows);
     } else if (isSet(env, "XTERM_VERSION")) {
         lines[0] = "Make the window " + wanted + ", or start xterm";
         lines[1] = "with -xrm '*allowWindowOps: true'.";
@@ -31,7 +33,7 @@ std::string sizeAdvice(const TerminalSize& size, int columns, int rows, const En
     std::string out;
     int row = 4;
     for (const std::string& line : lines) {
-        if (row > size.rows || static_cast<int>(line.size()) > size.columns)
+        if (line.empty() || row > size.rows || static_cast<int>(line.size()) > size.columns)
             break;
         out += "\r\n" + line;
         ++row;

@@ -1,10 +1,13 @@
-// The session's request that a too small terminal grow, and the size put back at the end.
+// The session's request that a too small terminal grow, the size put back at the end, and
+// the notice's advice where it stays small.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 
+#include "frontend/size_advice.h"
 #include "frontend/terminal_session.h"
 #include "tests/frontend/pty.h"
 
@@ -81,3 +84,40 @@ TEST(TerminalSessionTest, ATooSmallTerminalIsAskedToGrowOnceAndGetsItsSizeBack) 
 }
 
 }  // namespace
+
+// The notice's advice names the way out that works where the program runs, and only as far as
+// the terminal holds it: a line wider than the terminal would wrap over the notice.
+TEST(SizeAdviceTest, TheWayOutOfThisTerminalAsFarAsItFits) {
+    struct Case {
+        const char* what;
+        const char* variable;
+        frontend::TerminalSize size;
+        int lines;
+        const char* shows;
+    };
+    const Case cases[] = {
+        {"tmux", "TMUX", {80, 23}, 3, "tmux resize-window -y 25"},
+        {"xterm", "XTERM_VERSION", {80, 24}, 2, "allowWindowOps: true"},
+        {"anywhere else", nullptr, {80, 24}, 2, "Make the window 80x25 or larger"},
+        {"four rows: one line", nullptr, {80, 4}, 1, "Make the window"},
+        {"too narrow for any", "TMUX", {40, 20}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string advice =
+            frontend::sizeAdvice(c.size, 80, 25, [&c](const char* name) -> const char* {
+                return c.variable != nullptr && std::string_view(name) == c.variable ? "1"
+                                                                                     : nullptr;
+            });
+        size_t lines = 0, from = 0;
+        while ((from = advice.find("\r\n", from)) != std::string::npos) {
+            const size_t end = advice.find("\r\n", from + 2);
+            const size_t width = (end == std::string::npos ? advice.size() : end) - from - 2;
+            EXPECT_LE(width, static_cast<size_t>(c.size.columns));
+            ++lines;
+            from += 2;
+        }
+        EXPECT_EQ(lines, static_cast<size_t>(c.lines)) << advice;
+        EXPECT_NE(advice.find(c.shows), std::string::npos) << advice;
+    }
+}
