@@ -32,8 +32,8 @@ std::string SizeGuard::notice(const TerminalSize& size,
     if (size.rows >= 3 && size.columns >= static_cast<int>(holding.size())) {
         out += "\r\n";
         out += holding;
-        out += sizeAdvice(size, columnsNeeded(display), rowsNeeded(display),
-                          [](const char* name) { return std::getenv(name); });
+        const EnvLookup system = [](const char* name) { return std::getenv(name); };
+        out += sizeAdvice(size, columnsNeeded(display), rowsNeeded(display), env_ ? env_ : system);
     }
     return out;
 }
