@@ -71,8 +71,8 @@ constexpr std::array stopSignals{SIGTSTP, SIGTTIN, SIGTTOU};
 
 struct sigaction previousActions[NSIG];
 
-// Whether a signal is one of those the session takes: the named ones and the real-time ones,
-// whose default action ends the process too.
+// Every signal whose default action ends the process but for the faults: the named ones and
+// the real-time ones.
 template <class Each>
 void forEachEndingSignal(Each each) {
     for (int sig : terminationSignals)

@@ -4,7 +4,8 @@
 # normally or by a signal, but not when the user has resized it meanwhile; with the resource
 # false (xterm's default) it stays 80x24 and docview waits behind its notice. The terminal's
 # size is read from outside, from the pty docview runs on. Skipped where xterm, Xvfb or xdotool
-# is missing. CREW_XVFB_DISPLAY=N runs the X server on display N instead of one found free.
+# is missing. CREW_XVFB_DISPLAY=N runs the X server on display N instead of one found free. The
+# server does not reset when an xterm closes (-noreset): the next one could not connect.
 set -euo pipefail
 
 docview=$(realpath "$1")
@@ -14,8 +15,8 @@ done
 work=$(mktemp -d)
 xvfb_pid="" xterm_pid=""
 cleanup() {
-    [[ -n $xterm_pid ]] && kill "$xterm_pid" 2> /dev/null
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2> /dev/null
+    if [[ -n $xterm_pid ]]; then kill "$xterm_pid" 2> /dev/null || true; fi
+    if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2> /dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -31,12 +32,13 @@ wait_for() {
 }
 
 if [[ -n ${CREW_XVFB_DISPLAY:-} ]]; then
-    Xvfb ":$CREW_XVFB_DISPLAY" -screen 0 1024x768x24 -nolisten tcp 2> "$work/xvfb.log" &
+    Xvfb ":$CREW_XVFB_DISPLAY" -screen 0 1024x768x24 -nolisten tcp -noreset 2> "$work/xvfb.log" &
     xvfb_pid=$!
     display=$CREW_XVFB_DISPLAY
 else
     : > "$work/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3> "$work/display" \
+        2> "$work/xvfb.log" &
     xvfb_pid=$!
     wait_for 10 test -s "$work/display" || fail "Xvfb named no display"
     display=$(tr -d '\n' < "$work/display")
