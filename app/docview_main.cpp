@@ -8,6 +8,7 @@
 
 #include "app/host_options.h"
 #include "app/terminal_choice.h"
+#include "app/terminal_required.h"
 #include "app/user_file.h"
 #include "crew_version.h"
 #include "frontend/profile_detection.h"
@@ -84,6 +85,10 @@ int main(int argc, char** argv) {
         }
         run.config.mappedName = documentName;
         run.config.mappedFile = std::filesystem::absolute(path).string();
+    }
+    if (const std::string fault = app::notTerminalFault(0, 1); !fault.empty()) {
+        std::fprintf(stderr, "docview: %s\n", fault.c_str());
+        return app::refusedExitCode;
     }
     return runInTerminal(run);
 }

@@ -12,6 +12,7 @@
 #include "app/host_options.h"
 #include "app/picture_program.h"
 #include "app/terminal_choice.h"
+#include "app/terminal_required.h"
 #include "app/user_file.h"
 #include "crew_version.h"
 #include "frontend/profile_detection.h"
@@ -136,5 +137,9 @@ int main(int argc, char** argv) {
     }
     if (const std::string fault = programFault(program); !fault.empty())
         return refuseProgram(options.operand.value_or("picshow"), fault);
+    if (const std::string fault = app::notTerminalFault(0, 1); !fault.empty()) {
+        std::fprintf(stderr, "picshow: %s\n", fault.c_str());
+        return app::refusedExitCode;
+    }
     return runInTerminal(options, program, shown);
 }

@@ -1,6 +1,9 @@
 #include "frontend/size_guard.h"
 
+#include <cstdlib>
 #include <string_view>
+
+#include "frontend/size_advice.h"
 
 namespace frontend {
 
@@ -29,6 +32,8 @@ std::string SizeGuard::notice(const TerminalSize& size,
     if (size.rows >= 3 && size.columns >= static_cast<int>(holding.size())) {
         out += "\r\n";
         out += holding;
+        const EnvLookup system = [](const char* name) { return std::getenv(name); };
+        out += sizeAdvice(size, columnsNeeded(display), rowsNeeded(display), env_ ? env_ : system);
     }
     return out;
 }

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "frontend/colour_depth.h"
 #include "frontend/terminal_session.h"
 #include "machine/core/front_panel.h"
 
@@ -12,7 +13,9 @@ namespace frontend {
 // program meanwhile).
 class SizeGuard {
   public:
-    explicit SizeGuard(std::string programName) : programName_(std::move(programName)) {}
+    // `env` tells the notice where it runs (getenv where not given), for its advice.
+    explicit SizeGuard(std::string programName, EnvLookup env = nullptr)
+        : programName_(std::move(programName)), env_(std::move(env)) {}
 
     // What the terminal should show now.
     enum class Verdict {
@@ -36,6 +39,7 @@ class SizeGuard {
 
   private:
     std::string programName_;
+    EnvLookup env_;
     std::optional<TerminalSize> shownFor_;
 };
 

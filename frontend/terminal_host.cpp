@@ -158,8 +158,10 @@ void TerminalHost::draw(machine::FrontPanel& panel) {
 }
 
 bool TerminalHost::screenFits(const machine::FrontPanel& panel) {
-    const std::optional<TerminalSize> size = session_.size();
-    switch (sizeGuard_.check(size, panel.display())) {
+    const machine::DisplayState& display = panel.display();
+    const std::optional<TerminalSize> size =
+        session_.sizeFor(SizeGuard::columnsNeeded(display), SizeGuard::rowsNeeded(display));
+    switch (sizeGuard_.check(size, display)) {
         case SizeGuard::Verdict::Screen:
             return true;
         case SizeGuard::Verdict::ScreenAgain:
@@ -213,7 +215,7 @@ void TerminalHost::updateMouseReporting(const machine::FrontPanel& panel) {
         session_.inputIsTerminal() && !sizeGuard_.noticeShown() && panel.mouseInUse();
     if (wanted == mouseReporting_)
         return;
-    session_.write(wanted ? mouseReportingOn : mouseReportingOff);
+    session_.setMouseReporting(wanted);
     mouseReporting_ = wanted;
 }
 

@@ -27,8 +27,11 @@ struct TerminalSize {
 
 // The terminal for the life of the object: raw input (no echo, no line editing, no signals
 // from keys, so Ctrl+C reaches the program as a key as on the PC), and a promise that every
-// way out puts it back: destruction, exit(), termination signals and crashes. Only one
-// session may be active at a time, since signal handlers have to find it.
+// way out puts it back: destruction, exit(), every signal whose default action ends the
+// process (it then ends as that signal) and crashes. A stop (SIGTSTP, SIGTTIN, SIGTTOU) gives
+// the terminal back to the shell first; the continue takes it again and wakes the host
+// through resizeFd() to draw the whole screen anew. Only one session may be active at a time,
+// since signal handlers have to find it.
 class TerminalSession {
   public:
     TerminalSession(int inFd, int outFd, bool handleSignals);
@@ -44,9 +47,21 @@ class TerminalSession {
     // The terminal's size now; nothing when the output is not a terminal.
     std::optional<TerminalSize> size() const;
 
-    // Readable after the terminal changed its size; drain it with takeResize().
+    // The terminal's size now; where it is smaller than columns x rows, the terminal is also
+    // asked to grow to that (XTWINOPS; terminals that let programs resize them do, and say so
+    // with SIGWINCH, the others ignore it). Asked at the first call only, and again at the first
+    // after a stop (a terminal the user shrinks meanwhile gets the notice, not a fight). The
+    // size it had is put back on every way out, unless the user has resized it since.
+    std::optional<TerminalSize> sizeFor(int columns, int rows);
+
+    // Readable after the terminal changed its size, and after the program was continued from
+    // a stop: the screen is to be drawn anew. Drain it with takeResize().
     int resizeFd() const;
     bool takeResize();
+
+    // Mouse reporting on or off, now and again each time the terminal is taken back after a
+    // stop.
+    void setMouseReporting(bool on);
 
     // Writes everything, waiting for a slow terminal (what send() left comes first); gives up
     // when the terminal is gone.
@@ -71,12 +86,22 @@ class TerminalSession {
     void restore();
 
   private:
+    // A resize the session asked for, and whether the terminal took it.
+    struct SizeRequest {
+        TerminalSize before, asked;
+        bool taken = false;
+    };
+    void noteSize();
+    // What is left of a frame cut by a stop is not sent: the screen is drawn anew.
+    void dropCutFrame();
+
     int inFd_, outFd_;
     bool inputIsTerminal_, outputIsTerminal_;
     bool handleSignals_;
     bool restored_ = false;
-    struct termios saved_ {};
     bool haveSaved_ = false;
+    std::optional<SizeRequest> sizeRequest_;
+    bool sizeLooked_ = false;
     int savedFlags_ = -1;  // the output's file status flags before it was made non-blocking
     std::string pending_;
     size_t sent_ = 0;

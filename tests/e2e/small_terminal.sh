@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # docview started in a terminal smaller than 80x25 (tmux, 80x24) stands still behind its size
 # notice, asleep, dropping what is typed there; made big enough, it goes on where it stood and
-# runs to its closing screen, which waits for a key of its own.
+# runs to its closing screen, which waits for a key of its own. tmux takes no resize request
+# from a program: the pane stays as it is, and the notice says what to do in tmux.
 set -euo pipefail
 
 docview=$(realpath "$1")
@@ -12,6 +13,8 @@ tmx new-session -d -s "$session" -x 80 -y 24 \
 
 wait_for 10 pane_shows "docview needs a terminal of at least 80x25;" || fail "no size notice"
 pane_shows "this one is 80x24." || fail "the notice does not say the terminal's size"
+pane_shows "or for a detached one: tmux resize-window -y 25" || fail "the notice says nothing of tmux"
+[[ $(tmx display -p -t "$session" '#{window_height}') == 24 ]] || fail "the pane changed its size"
 pid=$(pgrep -P "$(tmx display -p -t "$session" '#{pane_pid}')" -x docview) || fail "no docview"
 
 # utime + stime of a process, in clock ticks (100 a second): a busy loop

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Every way out of docview and picshow gives the terminal back (tmux, 80x25): the normal end,
-# run-time errors (a read error of the document, memory running out), the termination and
-# crash signals sent to the program, the terminal closed under it, and resizes in the middle of
-# a fade, a scroll and a printout. After each, the pane's modes are as in a fresh pane (mouse
+# run-time errors (a read error of the document, memory running out), every signal whose
+# default action ends the process (named and real-time ones, crashes among them), the stop
+# signals followed by a continue (the terminal given back while stopped, the view drawn anew
+# and answering keys after; once through an interactive shell's job control and fg), the
+# terminal closed under it, and resizes in the middle of a fade, a scroll and a printout. After each, the pane's modes are as in a fresh pane (mouse
 # reporting, cursor, keypad, alternate screen, insert and origin mode), the shell's text comes
 # in the default colours, the tty's settings and the file status flags the shell shares are as
 # before, the exit code is the documented one (128+N for a signal: the program re-raises it),
 # and nothing is left running. A printout a signal cut keeps every byte written before it: it
 # is a prefix, byte for byte, of the printout a run that finished wrote.
 #
-# Every case runs in a tmux server of its own, all at once, so the table costs about as long as
-# its longest case.
+# Every case runs in a tmux server of its own, a dozen at once, so the table costs a few times
+# as long as its longest case.
 set -euo pipefail
 
 docview=$(realpath "$1")
@@ -30,6 +32,29 @@ cases=(
     "docview-SIGQUIT       docview            long        print-signal:QUIT  131"
     "docview-SIGSEGV       docview            long        print-signal:SEGV  139"
     "docview-SIGABRT       docview            long        print-signal:ABRT  134"
+    "docview-SIGILL        docview            short       signal:ILL         132"
+    "docview-SIGTRAP       docview            short       signal:TRAP        133"
+    "docview-SIGBUS        docview            short       signal:BUS         135"
+    "docview-SIGFPE        docview            short       signal:FPE         136"
+    "docview-SIGUSR1       docview            short       signal:USR1        138"
+    "docview-SIGUSR2       docview            short       signal:USR2        140"
+    "docview-SIGPIPE       docview            short       signal:PIPE        141"
+    "docview-SIGALRM       docview            short       signal:ALRM        142"
+    "docview-SIGSTKFLT     docview            short       signal:STKFLT      144"
+    "docview-SIGXCPU       docview            short       signal:XCPU        152"
+    "docview-SIGXFSZ       docview            short       signal:XFSZ        153"
+    "docview-SIGVTALRM     docview            short       signal:VTALRM      154"
+    "docview-SIGPROF       docview            short       signal:PROF        155"
+    "docview-SIGIO         docview            short       signal:IO          157"
+    "docview-SIGPWR        docview            short       signal:PWR         158"
+    "docview-SIGSYS        docview            short       signal:SYS         159"
+    "docview-SIGRTMIN      docview            short       signal:RTMIN       162"
+    "docview-SIGRTMAX      docview            short       signal:RTMAX       192"
+    "docview-SIGTSTP       docview            long        stop:TSTP          0"
+    "docview-SIGTTIN       docview            long        stop:TTIN          0"
+    "docview-SIGTTOU       docview            long        stop:TTOU          0"
+    "docview-stop-fg       docview            long        job-control        0"
+    "docview-stopped-kill  docview            long        stopped-kill       143"
     "docview-server-killed docview            long        hangup:server      gone"
     "docview-pane-killed   docview            long        hangup:pane        gone"
     "docview-hup-ignored   docview            long        hangup-ignored     1"
@@ -45,6 +70,27 @@ cases=(
     "picshow-SIGQUIT       picshow            none        signal:QUIT        131"
     "picshow-SIGSEGV       picshow            none        signal:SEGV        139"
     "picshow-SIGABRT       picshow            none        signal:ABRT        134"
+    "picshow-SIGILL        picshow            none        signal:ILL         132"
+    "picshow-SIGTRAP       picshow            none        signal:TRAP        133"
+    "picshow-SIGBUS        picshow            none        signal:BUS         135"
+    "picshow-SIGFPE        picshow            none        signal:FPE         136"
+    "picshow-SIGUSR1       picshow            none        signal:USR1        138"
+    "picshow-SIGUSR2       picshow            none        signal:USR2        140"
+    "picshow-SIGPIPE       picshow            none        signal:PIPE        141"
+    "picshow-SIGALRM       picshow            none        signal:ALRM        142"
+    "picshow-SIGSTKFLT     picshow            none        signal:STKFLT      144"
+    "picshow-SIGXCPU       picshow            none        signal:XCPU        152"
+    "picshow-SIGXFSZ       picshow            none        signal:XFSZ        153"
+    "picshow-SIGVTALRM     picshow            none        signal:VTALRM      154"
+    "picshow-SIGPROF       picshow            none        signal:PROF        155"
+    "picshow-SIGIO         picshow            none        signal:IO          157"
+    "picshow-SIGPWR        picshow            none        signal:PWR         158"
+    "picshow-SIGSYS        picshow            none        signal:SYS         159"
+    "picshow-SIGRTMIN      picshow            none        signal:RTMIN       162"
+    "picshow-SIGRTMAX      picshow            none        signal:RTMAX       192"
+    "picshow-SIGTSTP       picshow            none        stop:TSTP          0"
+    "picshow-SIGTTIN       picshow            none        stop:TTIN          0"
+    "picshow-SIGTTOU       picshow            none        stop:TTOU          0"
     "picshow-server-killed picshow            none        hangup:server      gone"
     "picshow-pane-killed   picshow            none        hangup:pane        gone"
     "picshow-hup-ignored   picshow            none        hangup-ignored     1"
@@ -62,14 +108,25 @@ awk 'BEGIN { for (i = 1; i <= 60000; i++)
 # program is not held open afterwards.
 cat > "$work/run.sh" << 'EOF'
 ulimit -c 0
-# A sanitizer's build hands a SIGSEGV on to the sanitizer's report, which ends with its own exit
+# A sanitizer's build hands a SIGSEGV (SIGBUS, SIGFPE) on to the sanitizer's report, which ends with its own exit
 # code; without its handler the signal's default action ends the program, as in other builds.
-export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0:handle_sigbus=0:handle_sigfpe=0
 [[ $WAYS_OUT_IGNORE_HUP == 1 ]] && trap '' HUP
 fd_flags() { awk '$1 == "flags:" { print $2 }' /proc/$$/fdinfo/0; }
 stty -g > tty.before
 fd_flags > flags.before
-"$@"
+# Job control for the stop cases: the program in a process group of its own, as an interactive
+# shell runs it, since a stop signal is discarded in the pane's own group (nothing outside the
+# session could continue it). The job is a shell that waits for the program, so that a stop
+# leaves the job running and the terminal the program's, for the test's SIGCONT, and the exit
+# code is the program's. A shell with job control starts its jobs with SIGTTIN and SIGTTOU
+# ignored; an interactive one does not.
+if [[ $WAYS_OUT_JOBS == 1 ]]; then
+    set -m
+    bash -c 'env --default-signal=TTIN,TTOU "$@"; exit $?' job "$@"
+else
+    "$@"
+fi
 code=$?
 stty -g > tty.after
 fd_flags > flags.after
@@ -88,7 +145,14 @@ tmx kill-server
 
 pane_modes() { tmx display -p -t "$session" "$modes"; }
 pane_pid() { tmx display -p -t "$session" '#{pane_pid}'; }
-program_pid() { pgrep -P "$(pane_pid)" | head -1; }
+pane_tty() { tmx display -p -t "$session" '#{pane_tty}'; }
+program_pid() {
+    local p
+    p=$(pgrep -P "$(pane_pid)" | head -1) || return 1
+    # Under job control the program is the job's child.
+    [[ $jobs == 1 ]] && { p=$(pgrep -P "$p" | head -1) || return 1; }
+    echo "$p"
+}
 gone() { [[ ! -d /proc/$1 ]] || [[ $(awk '{ print $3 }' "/proc/$1/stat" 2> /dev/null) == Z ]]; }
 printed_bytes() { stat -c %s LPT1.PRN 2> /dev/null || echo 0; }
 in_view() { pane_shows "Line 1 of the" && [[ $(tmx display -p -t "$session" '#{mouse_any_flag}') == 1 ]]; }
@@ -104,10 +168,61 @@ start() {
         small_memory:*) command="'$small_memory' ${program#small_memory:}" ;;
     esac
     tmx new-session -d -s "$session" -x 80 -y "$rows" -c "$PWD" \
-        "WAYS_OUT_HOLD=$hold WAYS_OUT_IGNORE_HUP=$ignore_hup exec bash '$work/run.sh' $command"
+        "WAYS_OUT_HOLD=$hold WAYS_OUT_IGNORE_HUP=$ignore_hup WAYS_OUT_JOBS=$jobs exec bash '$work/run.sh' $command"
     started() { program_pid > /dev/null || test -s exit; }
     wait_for 10 started || fail "the program did not start"
     pid=$(program_pid || echo none)
+}
+
+# Starts docview as a user does: typed at an interactive shell, which runs it as a job of its
+# own; sets pid.
+start_at_prompt() {
+    tmx new-session -d -s "$session" -x 80 -y 25 -c "$PWD" \
+        "HISTFILE=/dev/null PS1='$ ' exec bash --norc --noprofile -i"
+    wait_for 10 pane_shows '$' || fail "no prompt"
+    tmx send-keys -t "$session" "stty -g > tty.before; $flags_of_input > flags.before; '$docview'" Enter
+    started() { program_pid > /dev/null; }
+    wait_for 10 started || fail "the program did not start"
+    pid=$(program_pid || echo none)
+}
+
+# The file status flags of the shell's standard input, which it shares with the program.
+flags_of_input="awk '\$1 == \"flags:\" { print \$2 }' /proc/\$\$/fdinfo/0"
+
+# Typed at the prompt after the job that ends: as run.sh's records after the program.
+after_job="code=\$?; stty -g > tty.after; $flags_of_input > flags.after; printf 'the shell again\\n'; echo \$code > exit"
+
+stopped() { [[ $(awk '{ print $3 }' "/proc/$pid/stat" 2> /dev/null) == T ]]; }
+# While the program is stopped the shell has the terminal as it had it before (an interactive
+# shell's line editor sets the tty for itself meanwhile: there its modes alone are looked at).
+given_back() {
+    [[ $(pane_modes) == "$fresh_modes" ]] &&
+        { [[ $1 == prompt ]] || [[ $(stty -g < "$(pane_tty)") == $(cat tty.before) ]]; }
+}
+
+# Stops the program with the signal and checks that the terminal went back to the shell.
+stop_program() {
+    kill -s "$1" "$pid"
+    wait_for 10 stopped || fail "SIG$1 did not stop the program"
+    wait_for 5 given_back "${2:-}" ||
+        fail "stopped, the terminal is the program's: modes $(pane_modes), tty $(stty -g < "$(pane_tty)")"
+}
+
+# After a continue the program has the terminal again: the whole screen drawn anew (over what
+# the shell wrote meanwhile), and keys answered.
+check_continued() {
+    case $1 in
+        docview)
+            wait_for 10 in_view || fail "continued, the view did not come back"
+            tmx send-keys -t "$session" Down
+            second_line_on_top() { [[ $(row 3) == "│Line 2 of the "* ]]; }
+            wait_for 10 second_line_on_top || fail "continued, Down did not scroll: $(row 3)"
+            ;;
+        picshow)
+            wait_for 10 picture_shown || fail "continued, the picture did not come back"
+            ;;
+    esac
+    ! pane_shows "the shell meanwhile" || fail "continued, the screen was not drawn anew"
 }
 
 # Waits until the program can be met where it sets the terminal's modes: docview in the
@@ -166,6 +281,42 @@ act() {
         signal:*)
             wait_for_program "$program"
             kill -s "${action#signal:}" "$pid"
+            ;;
+        stop:*)
+            wait_for_program "$program"
+            stop_program "${action#stop:}"
+            printf '\e[H\e[2Jthe shell meanwhile' > "$(pane_tty)"
+            kill -s CONT "$pid"
+            check_continued "$program"
+            if [[ $program == docview ]]; then leave_docview; else tmx send-keys -t "$session" x; fi
+            ;;
+        job-control)
+            wait_for_program docview
+            stop_program TSTP prompt
+            wait_for 10 pane_shows Stopped || fail "the shell did not say that docview stopped"
+            # Continued in the background (bg), it stops again at once, as a background job that
+            # wants the terminal, and leaves the shell's screen alone.
+            tmx send-keys -t "$session" "clear; bg" Enter
+            wait_for 10 pane_shows "docview' &" || fail "the shell did not take bg"
+            sleep 0.5
+            stopped || fail "after bg docview runs on in the background"
+            given_back prompt || fail "after bg docview took the terminal: modes $(pane_modes)"
+            # The shell reads and echoes what is typed, its cooked terminal back.
+            tmx send-keys -t "$session" "clear; echo the shell meanwhile" Enter
+            wait_for 10 pane_shows "the shell meanwhile" || fail "the shell did not take keys"
+            tmx send-keys -t "$session" "fg; $after_job" Enter
+            wait_for 10 in_view || fail "after fg the view did not come back"
+            # The shell's own echo of the command line is gone with the rest of its screen.
+            pane_shows "the shell meanwhile" && fail "after fg the screen was not drawn anew"
+            check_continued docview
+            leave_docview
+            ;;
+        stopped-kill)
+            # What the shell's kill %1 sends a stopped job.
+            wait_for_program docview
+            stop_program TSTP
+            kill -s TERM "$pid"
+            kill -s CONT "$pid"
             ;;
         hangup:server | hangup-ignored)
             wait_for_program "$program"
@@ -255,7 +406,13 @@ run_case() {
     [[ $action == hangup* ]] && hold=0
     [[ $action == hangup-ignored || $action == hangup-notice ]] && ignore_hup=1
     [[ $action == hangup-notice ]] && rows=24
-    start "$program" $hold $ignore_hup $rows
+    jobs=0
+    [[ $action == stop* ]] && jobs=1
+    if [[ $action == job-control ]]; then
+        start_at_prompt
+    else
+        start "$program" $hold $ignore_hup $rows
+    fi
     act "$action" "$program"
     if [[ $action == hangup* ]]; then
         # With SIGHUP ignored the shell in the pane outlives its terminal and tells the code.
@@ -283,6 +440,7 @@ trap cleanup_cases EXIT
 source "$(dirname "$0")/../support/pane_picture.sh"
 for entry in "${cases[@]}"; do
     read -r name program document action expected <<< "$entry"
+    while (($(jobs -rp | wc -l) >= 12)); do wait -n || true; done
     (run_case "$name" "$program" "$document" "$action" "$expected") > "$work/$name.log" 2>&1 ||
         touch "$work/$name.failed" &
 done

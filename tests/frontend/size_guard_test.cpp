@@ -45,10 +45,12 @@ TEST(SizeGuard, TheNoticeComesOncePerSizeAndGoesWhenTheScreenFits) {
 }
 
 TEST(SizeGuard, TheNoticeSaysWhatIsNeededAndLeavesOutWhatDoesNotFit) {
-    const SizeGuard guard("picshow");
+    // Outside tmux and xterm: the advice of any terminal.
+    const SizeGuard guard("picshow", [](const char*) -> const char* { return nullptr; });
     EXPECT_EQ(guard.notice({60, 20}, text(80, 25)),
               "picshow needs a terminal of at least 80x25;\r\nthis one is 60x20.\r\n"
-              "Waiting; keys are ignored, Ctrl+C quits.");
+              "Waiting; keys are ignored, Ctrl+C quits.\r\n"
+              "Make the window 80x25 or larger\r\n(or its font smaller).");
     EXPECT_EQ(guard.notice({30, 2}, text(80, 25)),
               "picshow needs a terminal of at least 80x25;\r\nthis one is 30x2.");
 }
