@@ -82,7 +82,7 @@ Candidate bestRun(const RowsToCompare& s, int left, int right, int shift) {
         }
         const int carried = s.differingCells(r, from, left, right);
         const int inPlace = s.differingCells(r, r, left, right);
-        if (carried > maxFixups || carried >= inPlace) {
+        if (carried > maxFixups || carried > inPlace) {
             close(r - 1);
             continue;
         }

@@ -77,8 +77,20 @@ TEST_F(RendererBytes, BlanksWhoseUnseenColourChangesSendNothing) {
     (void)render(r);
     for (int c = 0; c < 80; ++c)
         put(c, 5, ' ', static_cast<uint8_t>(c & 15));  // foregrounds only
-    put(3, 6, 0xDB, 0x00);                             // a full block in black on black
+    put(3, 6, 0, 0x00);
+    put(4, 6, 0xFF, 0x0F);  // a blank of another glyph: only its background shows
     EXPECT_EQ(render(r), "");
+}
+
+TEST_F(RendererBytes, AFullBlockIsSentAsItselfNeverAsABlank) {
+    frontend::Renderer r(direct);
+    (void)render(r);
+    put(3, 6, 0xDB, 0x00);  // black on black: it looks like the blank, yet it is a block
+    EXPECT_EQ(render(r), "\x1b[7;4H\x1b[38;2;0;0;0m\xe2\x96\x88");
+    put(3, 6, 0xDB, 0x40);  // its background is not seen
+    EXPECT_EQ(render(r), "");
+    put(3, 6, ' ', 0x00);
+    EXPECT_EQ(render(r), "\x1b[D ") << "and the blank replaces it";
 }
 
 TEST_F(RendererBytes, ARunOfOneColourIsErased) {
@@ -179,6 +191,13 @@ TEST(CursorMoves, TheShortestFormThatMarginsAllow) {
         {{{5, 10}}, 0, 10, region, "\x1b[G"},
         {{{5, 10}}, 79, 10, region, "\x1b[80G"},
         {{{5, 10}}, 5, 11, region, "\x1b[B"},
+        // A move that starts on a margin stops there too; a carriage return from the left
+        // margin stays on it.
+        {{{5, 2}}, 5, 1, region, "\x1b[2;6H"},
+        {{{5, 22}}, 5, 23, region, "\x1b[24;6H"},
+        {{{1, 10}}, 0, 10, region, "\x1b[G"},
+        {{{78, 10}}, 79, 10, region, "\x1b[80G"},
+        {{{1, 10}}, 1, 9, region, "\x1b[A"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.column) + "," + std::to_string(c.row));

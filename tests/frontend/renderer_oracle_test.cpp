@@ -22,6 +22,11 @@ using frontend::PaletteControl;
 using frontend::TerminalProfile;
 using testing_support::EmulatedTerminal;
 
+TerminalProfile withoutBackgroundErase(TerminalProfile p) {
+    p.backgroundColourErase = false;
+    return p;
+}
+
 struct Profile {
     const char* name;
     TerminalProfile profile;
@@ -35,6 +40,12 @@ const Profile profiles[] = {
      {ColourDepth::TrueColour, PaletteControl::Osc4, true, true, true}},
     {"direct, margins", {ColourDepth::TrueColour, PaletteControl::None, true, false, false}},
     {"direct, repeats", {ColourDepth::TrueColour, PaletteControl::None, false, true, true}},
+    // Terminals that erase and scroll in their own default background.
+    {"direct, no background erase", withoutBackgroundErase({ColourDepth::TrueColour})},
+    {"palette, repeats, no background erase",
+     withoutBackgroundErase({ColourDepth::TrueColour, PaletteControl::Osc4, false, true, false})},
+    {"direct, margins, repeats, no background erase",
+     withoutBackgroundErase({ColourDepth::TrueColour, PaletteControl::None, true, true, true})},
 };
 
 class Screen {
@@ -85,9 +96,11 @@ char32_t firstCodePoint(std::string_view glyph) {
     return static_cast<char32_t>((u[0] & 0x0F) << 12 | (u[1] & 0x3F) << 6 | (u[2] & 0x3F));
 }
 
-// Every cell as the terminal shows it against the frame. A cell of one solid colour (a blank,
-// a full block) only has to show that colour, in whatever way; the others their glyph, both
-// colours and their attributes. With 256 colours, a colour is the entry nearest to it.
+// Every cell as the terminal shows it against the frame. A blank only has to show its
+// background, whatever blank it is; a full block that does not blink is a full block in its
+// foreground, whatever its background; the others their glyph, both colours and their
+// attributes. With 256 colours, a colour is the entry nearest to it. The cursor shows or hides
+// as the frame's does.
 void expectShows(const EmulatedTerminal& term, const frontend::Frame& f, bool nearest256,
                  const std::string& when) {
     // With 256 colours the terminal's own idea of an entry's colour does not matter: the
@@ -99,6 +112,7 @@ void expectShows(const EmulatedTerminal& term, const frontend::Frame& f, bool ne
         return VTERM_COLOR_IS_INDEXED(&shown) &&
                shown.indexed.idx == frontend::nearestXterm256(want);
     };
+    EXPECT_EQ(term.cursorVisible(), f.cursor.visible) << when;
     int faults = 0;
     for (int r = 0; r < f.rows && faults < 5; ++r) {
         for (int c = 0; c < f.columns && faults < 5; ++c) {
@@ -106,15 +120,14 @@ void expectShows(const EmulatedTerminal& term, const frontend::Frame& f, bool ne
             const VTermScreenCell cell = term.cell(c, r);
             const auto attrs = cell.attrs;
             const char32_t shown = term.ch(c, r);
-            const bool blank = want.ch == 0 || want.ch == ' ' || want.ch == 0xFF;
-            const bool solid = !want.underline && (blank || (want.ch == 0xDB && !want.blink));
+            const bool blank = !want.underline && (want.ch == 0 || want.ch == ' ' || want.ch == 0xFF);
+            const bool block = !want.underline && want.ch == 0xDB && !want.blink;
             bool ok;
-            if (solid) {
-                const machine::Rgb colour = blank ? want.bg : want.fg;
-                ok = attrs.underline == 0 &&
-                     ((shown == U' ' && same(cell.bg, term.bg(c, r), colour)) ||
-                      (shown == U'\u2588' && attrs.blink == 0 &&
-                       same(cell.fg, term.fg(c, r), colour)));
+            if (blank) {
+                ok = shown == U' ' && attrs.underline == 0 && same(cell.bg, term.bg(c, r), want.bg);
+            } else if (block) {
+                ok = shown == U'\u2588' && attrs.underline == 0 && attrs.blink == 0 &&
+                     same(cell.fg, term.fg(c, r), want.fg);
             } else {
                 ok = shown == firstCodePoint(codepage::cp437ToUtf8(want.ch)) &&
                      same(cell.fg, term.fg(c, r), want.fg) &&
@@ -135,6 +148,7 @@ void drawAndCheck(frontend::Renderer& renderer, EmulatedTerminal& term,
                   testing_support::TestMachine& pc, const std::string& when) {
     const frontend::Frame f = frontend::captureFrame(pc.machine().panel());
     const std::string bytes = renderer.render(f);
+    if (getenv("DUMPB")) { std::string e; for (unsigned char ch : bytes) { if (ch == 27) e += "\\e"; else if (ch < 32) e += "^" + std::to_string(ch); else e += char(ch);} fprintf(stderr, "%s: %s\n", when.c_str(), e.c_str()); }
     const std::string fault = testing_support::strictFault(bytes);
     EXPECT_EQ(fault, "") << when;
     term.feed(bytes);
@@ -151,7 +165,7 @@ TEST(RendererOracle, ScenesInEveryWayOfDrawing) {
         pc->video().cursorStart = 0x20;
         Screen s(pc);
         frontend::Renderer renderer(p.profile);
-        EmulatedTerminal term;
+        EmulatedTerminal term(25, 80, p.profile.backgroundColourErase);
 
         s.fill(' ', 0x17);
         for (int r = 1; r < 24; ++r) {
@@ -164,6 +178,11 @@ TEST(RendererOracle, ScenesInEveryWayOfDrawing) {
         drawAndCheck(renderer, term, pc, "first frame");
         s.scroll(1, 23, 1, 78, 1, 0x17);
         drawAndCheck(renderer, term, pc, "a line up inside the frame");
+        // Where the region has margins, a cell on the right one ends its segment: the next
+        // character would wrap to the left margin.
+        s.put(78, 10, 'x', 0x1F);
+        s.put(79, 10, 0xB1, 0x1F);
+        drawAndCheck(renderer, term, pc, "the last cell inside the frame and its side");
         s.scroll(1, 23, 0, 79, -3, 0x17);
         drawAndCheck(renderer, term, pc, "three lines down, full width");
         s.put(79, 5, 0x08, 0x1F);
@@ -175,6 +194,14 @@ TEST(RendererOracle, ScenesInEveryWayOfDrawing) {
             s.cell(c, 24)[1] = static_cast<uint8_t>(0x10 | (c & 15));
         s.put(3, 24, 0xDB, 0x01);
         drawAndCheck(renderer, term, pc, "blanks recoloured");
+        // Blinking full blocks show their background half the time: a run of them is not a
+        // run of blanks, and their background counts.
+        for (int c = 20; c < 28; ++c)
+            s.put(c, 24, 0xDB, 0x9E);
+        drawAndCheck(renderer, term, pc, "blinking full blocks");
+        for (int c = 20; c < 28; ++c)
+            s.put(c, 24, 0xDB, 0xCE);
+        drawAndCheck(renderer, term, pc, "blinking full blocks on another background");
 
         // A fade: the DAC dims, nothing else.
         machine::VideoState& v = pc->video();
@@ -185,7 +212,7 @@ TEST(RendererOracle, ScenesInEveryWayOfDrawing) {
             drawAndCheck(renderer, term, pc, "fade step " + std::to_string(level));
         }
         renderer.invalidate();
-        EmulatedTerminal fresh;
+        EmulatedTerminal fresh(25, 80, p.profile.backgroundColourErase);
         drawAndCheck(renderer, fresh, pc, "after an invalidate");
     }
 }
@@ -196,7 +223,7 @@ TEST(RendererOracle, RandomScreensScrollsAndPalettes) {
         testing_support::TestMachine pc;
         Screen s(pc);
         frontend::Renderer renderer(p.profile);
-        EmulatedTerminal term;
+        EmulatedTerminal term(25, 80, p.profile.backgroundColourErase);
         std::mt19937 random(20261224);
         const auto pick = [&random](int n) { return static_cast<int>(random() % n); };
         s.fill(' ', 0x07);
@@ -261,7 +288,7 @@ TEST(RendererOracle, DocviewsStartFrameByFrame) {
         SCOPED_TRACE(p.name);
         testing_support::TestMachine pc;
         frontend::Renderer renderer(p.profile);
-        EmulatedTerminal term;
+        EmulatedTerminal term(25, 80, p.profile.backgroundColourErase);
         uint64_t nextFrameUs = 0;
         int frames = 0;
         pc->addSyncHook([&] {

@@ -1,0 +1,184 @@
+#pragma once
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace testing_support {
+
+// Where libvterm differs from the terminals people use, the bytes are rewritten so that
+// libvterm ends up where xterm would:
+// - relative cursor moves (CUU, CUD, CUF, CUB) stop at the scroll region's edge when they
+//   start inside it or on it, and a carriage return goes to the left margin when the cursor is
+//   at it or right of it (libvterm moves CUU and CUD off margin rows and returns to column 1);
+//   each becomes the absolute move to where xterm would put the cursor;
+// - without background colour erase, what erases or scrolls fills with the terminal's default
+//   background, not the pen's: it runs with the pen reset, kept and put back around it.
+class RealTerminalRules {
+  public:
+    struct Cursor {
+        int row = 0, column = 0;
+    };
+    explicit RealTerminalRules(int rows, int columns, bool backgroundColourErase)
+        : rows_(rows), columns_(columns), backgroundColourErase_(backgroundColourErase) {
+        resetMargins();
+    }
+
+    // The bytes to give libvterm for `bytes`; `cursor` tells where libvterm's cursor is after
+    // the bytes given so far, and `give` takes each piece in order.
+    template <class CursorOf, class Give>
+    void rewrite(std::string_view bytes, CursorOf cursor, Give give) {
+        held_ += bytes;
+        std::string_view s = held_;
+        size_t plain = 0;  // the start of bytes passed on as they are
+        size_t i = 0;
+        const auto flush = [&](size_t upTo) {
+            if (upTo > plain)
+                give(s.substr(plain, upTo - plain));
+        };
+        while (i < s.size()) {
+            if (s[i] == '\r') {
+                flush(i);
+                const Cursor at = cursor();
+                give(cup(at.row, carriageReturnColumn(at.column)));
+                plain = ++i;
+                continue;
+            }
+            if (s[i] != '\x1b') {
+                ++i;
+                continue;
+            }
+            const std::optional<size_t> end = sequenceEnd(s, i);
+            if (!end) {
+                flush(i);
+                held_ = std::string(s.substr(i));
+                return;
+            }
+            if (s[i + 1] == '[') {
+                // What came before reaches libvterm first: the rewrite asks where its cursor is.
+                flush(i);
+                plain = i;
+                if (std::optional<std::string> instead = rewriteCsi(s.substr(i, *end - i), cursor)) {
+                    give(*instead);
+                    plain = *end;
+                }
+            }
+            i = *end;
+        }
+        flush(s.size());
+        held_.clear();
+    }
+
+  private:
+    // The end of the escape sequence starting at `i`, if it is all there.
+    static std::optional<size_t> sequenceEnd(std::string_view s, size_t i) {
+        if (i + 1 >= s.size())
+            return std::nullopt;
+        const char kind = s[i + 1];
+        if (kind == '[') {
+            for (size_t k = i + 2; k < s.size(); ++k)
+                if (s[k] >= 0x40 && s[k] <= 0x7E)
+                    return k + 1;
+            return std::nullopt;
+        }
+        if (kind == ']' || kind == '_' || kind == 'P') {  // strings: to BEL or ST
+            for (size_t k = i + 2; k < s.size(); ++k) {
+                if (s[k] == '\a' && kind == ']')
+                    return k + 1;
+                if (s[k] == '\x1b' && k + 1 < s.size() && s[k + 1] == '\\')
+                    return k + 2;
+            }
+            return std::nullopt;
+        }
+        return i + 2;
+    }
+
+    static std::string cup(int row, int column) {
+        return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+    }
+
+    void resetMargins() {
+        top_ = 0;
+        bottom_ = rows_ - 1;
+        left_ = 0;
+        right_ = columns_ - 1;
+    }
+
+    int carriageReturnColumn(int column) const {
+        return leftRightMode_ && column >= left_ ? left_ : 0;
+    }
+
+    // A CSI to send instead of `seq`, if it must be rewritten; margins it sets are noted.
+    template <class CursorOf>
+    std::optional<std::string> rewriteCsi(std::string_view seq, CursorOf cursor) {
+        const char final = seq.back();
+        std::string_view params = seq.substr(2, seq.size() - 3);
+        if (params == "?69h" || params == "?69l") {
+            leftRightMode_ = params.back() == 'h';
+            left_ = 0;
+            right_ = columns_ - 1;
+            return std::nullopt;
+        }
+        if (!params.empty() && (params[0] < '0' || params[0] > ';'))
+            return std::nullopt;  // private or with intermediates: not ours
+        int first = 0, second = 0;
+        const size_t semicolon = params.find(';');
+        const bool two = semicolon != std::string_view::npos;
+        first = number(params.substr(0, semicolon));
+        if (two)
+            second = number(params.substr(semicolon + 1));
+        if (final == 'r') {
+            const int t = first == 0 ? 1 : first, b = !two || second == 0 ? rows_ : second;
+            if (t < b) {
+                top_ = t - 1;
+                bottom_ = b - 1;
+            }
+            return std::nullopt;
+        }
+        if (final == 's' && leftRightMode_) {
+            const int l = first == 0 ? 1 : first, r = !two || second == 0 ? columns_ : second;
+            if (l < r) {
+                left_ = l - 1;
+                right_ = r - 1;
+            }
+            return std::nullopt;
+        }
+        const int n = first == 0 ? 1 : first;
+        if (final == 'A' || final == 'B' || final == 'C' || final == 'D') {
+            const Cursor at = cursor();
+            Cursor to = at;
+            if (final == 'A')
+                to.row = std::max(at.row < top_ ? 0 : top_, at.row - n);
+            if (final == 'B')
+                to.row = std::min(at.row > bottom_ ? rows_ - 1 : bottom_, at.row + n);
+            if (final == 'C')
+                to.column = std::min(leftRightMode_ && at.column <= right_ ? right_ : columns_ - 1,
+                                     at.column + n);
+            if (final == 'D')
+                to.column = std::max(leftRightMode_ && at.column >= left_ ? left_ : 0, at.column - n);
+            return cup(to.row, to.column);
+        }
+        if (!backgroundColourErase_ && std::string_view("SXJKLMP@T").find(final) !=
+                                           std::string_view::npos)
+            return "\x1b" "7\x1b[0m" + std::string(seq) + "\x1b" "8";
+        return std::nullopt;
+    }
+
+    static int number(std::string_view digits) {
+        int n = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9')
+                return n;
+            n = n * 10 + (c - '0');
+        }
+        return n;
+    }
+
+    int rows_, columns_;
+    bool backgroundColourErase_;
+    bool leftRightMode_ = false;
+    int top_ = 0, bottom_ = 0, left_ = 0, right_ = 0;
+    std::string held_;
+};
+
+}  // namespace testing_support
