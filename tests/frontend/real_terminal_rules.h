@@ -12,6 +12,8 @@ namespace testing_support {
 //   start inside it or on it, and a carriage return goes to the left margin when the cursor is
 //   at it or right of it (libvterm moves CUU and CUD off margin rows and returns to column 1);
 //   each becomes the absolute move to where xterm would put the cursor;
+// - a character written on the right margin leaves the cursor there, and the next one goes
+//   to the left margin of the next row (libvterm writes past the margin);
 // - without background colour erase, what erases or scrolls fills with the terminal's default
 //   background, not the pen's: it runs with the pen reset, kept and put back around it.
 class RealTerminalRules {
@@ -39,12 +41,25 @@ class RealTerminalRules {
         while (i < s.size()) {
             if (s[i] == '\r') {
                 flush(i);
+                wrapPending_ = false;
                 const Cursor at = cursor();
                 give(cup(at.row, carriageReturnColumn(at.column)));
                 plain = ++i;
                 continue;
             }
+            if (leftRightMode_ && static_cast<unsigned char>(s[i]) >= 0x20 && s[i] != 0x7F) {
+                flush(i);
+                const size_t next = i + glyphLength(s[i]);
+                if (next > s.size()) {
+                    held_ = std::string(s.substr(i));
+                    return;
+                }
+                putGlyph(s.substr(i, next - i), cursor, give);
+                plain = i = next;
+                continue;
+            }
             if (s[i] != '\x1b') {
+                wrapPending_ = wrapPending_ && s[i] != '\n' && s[i] != '\b';
                 ++i;
                 continue;
             }
@@ -58,7 +73,9 @@ class RealTerminalRules {
                 // What came before reaches libvterm first: the rewrite asks where its cursor is.
                 flush(i);
                 plain = i;
-                if (std::optional<std::string> instead = rewriteCsi(s.substr(i, *end - i), cursor)) {
+                wrapPending_ = wrapPending_ && s[*end - 1] == 'm';
+                if (std::optional<std::string> instead =
+                        rewriteCsi(s.substr(i, *end - i), cursor)) {
                     give(*instead);
                     plain = *end;
                 }
@@ -70,6 +87,29 @@ class RealTerminalRules {
     }
 
   private:
+    static size_t glyphLength(char first) {
+        const auto u = static_cast<unsigned char>(first);
+        return u < 0xC0 ? 1 : u < 0xE0 ? 2 : u < 0xF0 ? 3 : 4;
+    }
+
+    // Inside left and right margins a glyph written on the right one leaves the cursor there,
+    // waiting to wrap to the left margin of the next row (libvterm writes on past the margin).
+    template <class CursorOf, class Give>
+    void putGlyph(std::string_view glyph, CursorOf cursor, Give give) {
+        Cursor at = cursor();
+        if (wrapPending_) {
+            // A line feed from the left margin: the next row, or the region scrolled.
+            give(cup(at.row, left_) + "\n");
+            at = cursor();
+        }
+        wrapPending_ = false;
+        give(glyph);
+        if (at.column == right_) {
+            give(cup(at.row, right_));
+            wrapPending_ = true;
+        }
+    }
+
     // The end of the escape sequence starting at `i`, if it is all there.
     static std::optional<size_t> sequenceEnd(std::string_view s, size_t i) {
         if (i + 1 >= s.size())
@@ -113,8 +153,8 @@ class RealTerminalRules {
     std::optional<std::string> rewriteCsi(std::string_view seq, CursorOf cursor) {
         const char final = seq.back();
         std::string_view params = seq.substr(2, seq.size() - 3);
-        if (params == "?69h" || params == "?69l") {
-            leftRightMode_ = params.back() == 'h';
+        if (params == "?69" && (final == 'h' || final == 'l')) {
+            leftRightMode_ = final == 'h';
             left_ = 0;
             right_ = columns_ - 1;
             return std::nullopt;
@@ -155,12 +195,17 @@ class RealTerminalRules {
                 to.column = std::min(leftRightMode_ && at.column <= right_ ? right_ : columns_ - 1,
                                      at.column + n);
             if (final == 'D')
-                to.column = std::max(leftRightMode_ && at.column >= left_ ? left_ : 0, at.column - n);
+                to.column =
+                    std::max(leftRightMode_ && at.column >= left_ ? left_ : 0, at.column - n);
             return cup(to.row, to.column);
         }
-        if (!backgroundColourErase_ && std::string_view("SXJKLMP@T").find(final) !=
-                                           std::string_view::npos)
-            return "\x1b" "7\x1b[0m" + std::string(seq) + "\x1b" "8";
+        if (!backgroundColourErase_ &&
+            std::string_view("SXJKLMP@T").find(final) != std::string_view::npos)
+            return "\x1b"
+                   "7\x1b[0m" +
+                   std::string(seq) +
+                   "\x1b"
+                   "8";
         return std::nullopt;
     }
 
@@ -177,6 +222,7 @@ class RealTerminalRules {
     int rows_, columns_;
     bool backgroundColourErase_;
     bool leftRightMode_ = false;
+    bool wrapPending_ = false;
     int top_ = 0, bottom_ = 0, left_ = 0, right_ = 0;
     std::string held_;
 };

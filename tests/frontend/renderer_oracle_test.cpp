@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "frontend/renderer.h"
 #include "tests/frontend/emulated_terminal.h"
 #include "tests/frontend/strict_sequences.h"
+#include "tests/support/temp_directory.h"
 #include "tests/support/test_machine.h"
 #include "viewer/docview.h"
 
@@ -120,7 +123,8 @@ void expectShows(const EmulatedTerminal& term, const frontend::Frame& f, bool ne
             const VTermScreenCell cell = term.cell(c, r);
             const auto attrs = cell.attrs;
             const char32_t shown = term.ch(c, r);
-            const bool blank = !want.underline && (want.ch == 0 || want.ch == ' ' || want.ch == 0xFF);
+            const bool blank =
+                !want.underline && (want.ch == 0 || want.ch == ' ' || want.ch == 0xFF);
             const bool block = !want.underline && want.ch == 0xDB && !want.blink;
             bool ok;
             if (blank) {
@@ -148,7 +152,6 @@ void drawAndCheck(frontend::Renderer& renderer, EmulatedTerminal& term,
                   testing_support::TestMachine& pc, const std::string& when) {
     const frontend::Frame f = frontend::captureFrame(pc.machine().panel());
     const std::string bytes = renderer.render(f);
-    if (getenv("DUMPB")) { std::string e; for (unsigned char ch : bytes) { if (ch == 27) e += "\\e"; else if (ch < 32) e += "^" + std::to_string(ch); else e += char(ch);} fprintf(stderr, "%s: %s\n", when.c_str(), e.c_str()); }
     const std::string fault = testing_support::strictFault(bytes);
     EXPECT_EQ(fault, "") << when;
     term.feed(bytes);
@@ -302,6 +305,80 @@ TEST(RendererOracle, DocviewsStartFrameByFrame) {
         pc.script().keyAt(5200, ' ', 0x39);
         EXPECT_EQ(pc.run([] { viewer::runDocview(); }), 0);
         EXPECT_GT(frames, 150) << "frames drawn and judged";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::string shippedDocument() {
+    std::string path = __FILE__;
+    path.resize(path.rfind("tests/frontend/"));
+    std::ifstream in(path + "doc/CREWMRPH.DOC", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The bytes of a fixed run of docview's scrolls over the shipped document, frame by frame at
+// 60 a second, every frame judged: Down, PgDn, Up, Ctrl+PgUp and the wheel (three lines a
+// step). A scroll chosen badly costs bytes and nothing else, so the budget is where the
+// finder's choices show: each is the measured total and 3% more.
+TEST(RendererOracle, DocviewsScrollsWithinTheirByteBudget) {
+    struct Budget {
+        const char* name;
+        TerminalProfile profile;
+        size_t bytes;
+    };
+    const Budget budgets[] = {
+        {"xterm", {ColourDepth::TrueColour, PaletteControl::Osc4, true, true, true}, 12371},
+        {"tmux", {ColourDepth::TrueColour, PaletteControl::Osc4, false, true, false}, 24216},
+        {"plain", {ColourDepth::TrueColour, PaletteControl::None, false, false, false}, 27169},
+    };
+    testing_support::TempDirectory dir;
+    dir.write("CREWMRPH.DOC", shippedDocument());
+    for (const Budget& b : budgets) {
+        SCOPED_TRACE(b.name);
+        machine::MachineConfig config = testing_support::virtualConfig();
+        config.currentDirectory = dir.path();
+        testing_support::TestMachine pc(config);
+        frontend::Renderer renderer(b.profile);
+        EmulatedTerminal term(25, 80, b.profile.backgroundColourErase);
+        // The view takes its first key after two fades of 64 steps of 25 ms.
+        const uint64_t viewMs = 2 * 64 * 25 + 500;
+        uint64_t ms = viewMs;
+        const auto keys = [&](int n, uint8_t scanCode, int perStep, uint64_t apartMs) {
+            for (int i = 0; i < n; ++i, ms += apartMs)
+                for (int k = 0; k < perStep; ++k)
+                    pc.script().keyAt(ms, 0, scanCode);
+        };
+        keys(30, 0x50, 1, 80);  // Down
+        keys(6, 0x51, 1, 150);  // PgDn
+        keys(30, 0x48, 1, 80);  // Up
+        keys(1, 0x84, 1, 300);  // Ctrl+PgUp
+        keys(10, 0x50, 3, 60);  // the wheel down
+        keys(10, 0x48, 3, 60);  // and up
+        const uint64_t endMs = ms + 300;
+        pc.script().keyAt(endMs, 27, 0x01).keyAt(endMs + 2 * 64 * 25 + 500, ' ', 0x39);
+
+        uint64_t nextFrameUs = 0;
+        size_t bytes = 0;
+        pc->addSyncHook([&] {
+            const uint64_t now = pc->clock().elapsedUs();
+            if (now < nextFrameUs)
+                return;
+            nextFrameUs = now + 16'667;
+            const frontend::Frame f = frontend::captureFrame(pc.machine().panel());
+            const std::string out = renderer.render(f);
+            term.feed(out);
+            if (now < viewMs * 1000 || now >= endMs * 1000)
+                return;
+            bytes += out.size();
+            if (!HasFailure())
+                expectShows(term, f, false, "at " + std::to_string(now / 1000) + " ms");
+        });
+        EXPECT_EQ(pc.run([] { viewer::runDocview(); }), 0);
+        EXPECT_LE(bytes, b.bytes);
+        EXPECT_GT(bytes, b.bytes * 9 / 10) << "a budget this far above the bytes pins nothing";
     }
 }
 
