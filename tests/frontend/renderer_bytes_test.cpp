@@ -161,6 +161,32 @@ TEST_F(RendererBytes, AScrollInsideAFrameIsOneCommandAndTheNewRow) {
     EXPECT_LT(again.size(), 20u) << again;
 }
 
+TEST_F(RendererBytes, WithoutBackgroundEraseBlanksAreWrittenAndAScrollPaysForWhatItLaysBare) {
+    TerminalProfile noErase = repeats;
+    noErase.backgroundColourErase = false;
+    const auto lines = [this](const char* a, const char* b, const char* c) {
+        fill(' ', 0x07);
+        text(0, 0, a, 0x07);
+        text(0, 1, b, 0x07);
+        text(0, 2, c, 0x07);
+    };
+    for (const bool erases : {true, false}) {
+        SCOPED_TRACE(erases ? "background colour erase" : "none");
+        frontend::Renderer r(erases ? repeats : noErase);
+        lines("first line", "second line", "third line");
+        (void)render(r);
+        // Two short rows move up under blank ones: the scroll lays bare the bottom row, which
+        // the fill shows as it is only with background colour erase.
+        lines("second line", "third line", "");
+        const std::string bytes = render(r);
+        EXPECT_EQ(bytes.starts_with("\x1b[S"), erases) << bytes;
+        for (int c = 20; c < 60; ++c)
+            put(c, 10, ' ', 0x10);
+        EXPECT_EQ(render(r), erases ? "\x1b[11;21H\x1b[48;2;0;0;170m\x1b[40X"
+                                    : "\x1b[11;21H\x1b[48;2;0;0;170m \x1b[39b");
+    }
+}
+
 TEST(CursorMoves, TheShortestFormThatMarginsAllow) {
     struct Case {
         std::optional<frontend::CellPosition> from;
