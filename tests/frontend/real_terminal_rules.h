@@ -82,11 +82,25 @@ class RealTerminalRules {
             }
             i = *end;
         }
-        flush(s.size());
-        held_.clear();
+        // libvterm draws wrongly after a character whose UTF-8 came in two writes (as a pty's
+        // reads may cut it): the start of one waits for its rest.
+        const size_t tail = incompleteUtf8Tail(s.substr(plain));
+        flush(s.size() - tail);
+        held_ = std::string(s.substr(s.size() - tail));
     }
 
   private:
+    static size_t incompleteUtf8Tail(std::string_view s) {
+        for (size_t back = 1; back <= std::min<size_t>(3, s.size()); ++back) {
+            const auto c = static_cast<unsigned char>(s[s.size() - back]);
+            if (c < 0x80)
+                return 0;
+            if (c >= 0xC0)
+                return glyphLength(static_cast<char>(c)) > back ? back : 0;
+        }
+        return 0;
+    }
+
     static size_t glyphLength(char first) {
         const auto u = static_cast<unsigned char>(first);
         return u < 0xC0 ? 1 : u < 0xE0 ? 2 : u < 0xF0 ? 3 : 4;
