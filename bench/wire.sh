@@ -3,7 +3,8 @@
 # in a pseudo-terminal of 80x25 whose other end is bench/wire_bench (a libvterm screen that
 # answers as the terminal of its profile would: xterm, with colour slots and margins, or
 # plain). Usage: bench/wire.sh BUILD_DIR
-# Goals: bytes per Down at most 1.5x less's, bytes per PgDn at most less's, key to the end of
+# Goals: bytes per Down at most 1.5x less's (1.2x on a document of 10,000 lines of the PC's
+# characters), bytes per PgDn at most less's, key to the end of
 # its frame at most 1 ms (median); with the xterm profile at most 400 bytes per fade step of
 # the closing screen and 60,000 bytes for the whole start without a document; a reader that
 # takes 20,000 bytes a second sees the closing screen fade in within 2.0 s, and the same final
@@ -22,9 +23,23 @@ command -v less > /dev/null || { echo "wire: less is not installed (scripts/setu
 here=$(dirname "$(realpath "$0")")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/doc" "$work/utf8" "$work/empty"
+mkdir "$work/doc" "$work/utf8" "$work/empty" "$work/big"
 cp "$here/../doc/CREWMRPH.DOC" "$work/doc/CREWMRPH.DOC"
 iconv -f CP437 -t UTF-8 "$work/doc/CREWMRPH.DOC" > "$work/utf8/CREWMRPH.DOC"
+# A long document of the PC's characters: 10,000 lines of words, box drawing, shades and
+# accented letters, of every length up to the window's width, the same in every run.
+awk 'BEGIN {
+    srand(10000)
+    split("the of document line viewer page scroll window text print \202t\202 na\357ve \232ber", w, " ")
+    for (i = 1; i <= 10000; i++) {
+        if (i % 97 == 0) { s = ""; for (k = 0; k < 60; k++) s = s "\304"; print s "\r"; continue }
+        if (i % 41 == 0) { print "\333\333\262\261\260 " i " \260\261\262\333\333\r"; continue }
+        if (i % 13 == 0) { print "\r"; continue }
+        s = ""; n = int(rand() * 74)
+        while (length(s) < n) s = s w[int(rand() * 13) + 1] " "
+        print s "\r"
+    }
+}' > "$work/big/CREWMRPH.DOC"
 
 # Named runs of the harness; a run that fails leaves its figures empty, which fails the goals.
 run() {  # NAME FOLDER HARNESS-ARGUMENTS...
@@ -46,6 +61,10 @@ run less "$work/doc" --top-key g --lines $lines --pages $pages view -- \
     "${less_env[@]}" LESSCHARSET=dos less -S CREWMRPH.DOC
 run less_utf8 "$work/utf8" --top-key g --lines $lines --pages $pages view -- \
     "${less_env[@]}" LESSCHARSET=utf-8 less -S CREWMRPH.DOC
+run less_big "$work/big" --top-key g --lines $lines --pages $pages view -- \
+    "${less_env[@]}" LESSCHARSET=dos less -S CREWMRPH.DOC
+run view_big "$work/big" --profile xterm --ready-text "The MoRPHaXiS Doc Viewer" \
+    --top-key ctrl-pgup --lines $lines --pages $pages view -- "$docview"
 for profile in xterm plain; do
     run "view_$profile" "$work/doc" --profile $profile --ready-text "The MoRPHaXiS Doc Viewer" \
         --top-key ctrl-pgup --lines $lines --pages $pages view -- "$docview"
@@ -76,6 +95,10 @@ row "  longest, us" line_latency_max_us
 row "Down keys without output in 1 s" line_keys_without_output
 row "time per Down (frame and pause), ms" line_ms_per_key
 row "output when untouched, bytes/s" idle_bytes_per_s
+echo "the same on a document of 10,000 lines (docview xterm; less -S):"
+for key in line_bytes_per_key page_bytes_per_key; do
+    echo "  $key: $(get view_big $key); $(get less_big $key)"
+done
 echo "(the keys' bytes include what comes untouched meanwhile, at the rate above)"
 echo "less runs with the xterm profile; it asks the terminal nothing. docview asked:"
 for p in xterm plain; do echo "  $p: $(get "view_$p" terminal_requests)"; done
@@ -123,6 +146,8 @@ for p in xterm plain; do
     verdict "Down to the end of its frame, median, docview ($p; less $less_latency ms)" \
         "$(thousandths "$(get view_$p line_latency_median_us)")" " ms" "<= 1"
 done
+verdict "bytes per Down on 10,000 lines, docview (xterm) / less" \
+    "$(calc %.2f "$(get view_big line_bytes_per_key) / $(get less_big line_bytes_per_key)")" x "<= 1.2"
 verdict "bytes per closing screen fade step, xterm" \
     "$(calc %.0f "$(get start_xterm tail_bytes) / $fade_steps")" "" "<= 400"
 verdict "bytes for the whole start, xterm" "$(get start_xterm total_bytes)" "" "<= 60000"

@@ -220,6 +220,20 @@ std::string_view nextField(std::string_view& s) {
     return field;
 }
 
+// How many bytes at the end of `s` begin a UTF-8 character that is not all there.
+size_t incompleteUtf8Tail(std::string_view s) {
+    for (size_t back = 1; back <= std::min<size_t>(3, s.size()); ++back) {
+        const auto c = static_cast<unsigned char>(s[s.size() - back]);
+        if (c < 0x80)
+            return 0;
+        if (c >= 0xC0) {
+            const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            return length > back ? back : 0;
+        }
+    }
+    return 0;
+}
+
 // The screen, the answers and the keyboard of one terminal. libvterm draws; the questions
 // and the colour slots are read here, in a pass of our own over the same bytes, because reads
 // cut sequences anywhere and this libvterm hands on only the last piece of an OSC string that
@@ -243,7 +257,15 @@ class Terminal {
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
-    void feed(std::string_view bytes) {
+    void feed(std::string_view input) {
+        // This libvterm draws wrongly after a character whose UTF-8 came in two writes (the
+        // cells after it take the character before): a read's last character is held back
+        // until the rest of it comes.
+        held_ += input;
+        const size_t whole = held_.size() - incompleteUtf8Tail(held_);
+        const std::string bytesHeld = held_.substr(0, whole);
+        held_.erase(0, whole);
+        const std::string_view bytes = bytesHeld;
         size_t fed = 0;
         for (size_t i = 0; i < bytes.size(); ++i) {
             scan(static_cast<unsigned char>(bytes[i]));
@@ -550,6 +572,7 @@ class Terminal {
     std::string typed_;
     std::array<bool, columns * rows> drawn_{};
     std::map<std::string, int> requests_;
+    std::string held_;
 };
 
 // A program in the pseudo-terminal, and the reading of its output.
@@ -1008,6 +1031,21 @@ int selfCheck() {
                                ? "\x1b[?62;22c\x1b[?69;2$y\x1b]4;1;rgb:ffff/8888/0000\a"
                                : "\x1b[?62;22c"),
                "answers");
+    }
+    {
+        // A character whose UTF-8 is cut between reads, and plain text after it.
+        int p[2];
+        if (pipe2(p, O_NONBLOCK) != 0)
+            return 2;
+        Terminal t(Profile::Plain, p[1]);
+        t.feed("a\xe2");
+        t.feed("\x88\x99 b c");
+        const Screen s = t.screen();
+        expect(s[1].chars[0] == 0x2219 && s[2].chars[0] == 0x20 && s[3].chars[0] == 0x62 &&
+                   s[4].chars[0] == 0x20,
+               "a character in two reads");
+        close(p[0]);
+        close(p[1]);
     }
     std::printf("self-check: %s\n", failures == 0 ? "ok" : "FAILED");
     return failures == 0 ? 0 : 1;

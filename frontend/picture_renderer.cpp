@@ -8,6 +8,7 @@
 
 #include "frontend/colour_depth.h"
 #include "frontend/frame.h"
+#include "frontend/kitty_compression.h"
 #include "frontend/palette_commands.h"
 
 namespace frontend {
@@ -334,6 +335,11 @@ std::optional<std::string> PictureRenderer::image(const machine::GraphicsPicture
         return std::nullopt;
     std::string out(printed->str, printed->len);
     g_string_free(printed, TRUE);
+    // libchafa sends kitty raw 32-bit pixels; the protocol's zlib makes them a fraction.
+    if (protocol_ == GraphicsProtocol::Kitty) {
+        if (std::optional<std::string> small = compressKittyImage(out))
+            out = std::move(*small);
+    }
     return out;
 }
 

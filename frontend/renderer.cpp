@@ -75,34 +75,46 @@ std::vector<Renderer::TermCell> Renderer::toTermCells(const Frame& frame) const 
 
 namespace {
 
-// The one colour a cell shows all over, if it shows one: a blank's background, a full block's
-// foreground. Other parts of such a cell (a blank's foreground) are not seen.
+// The one colour a blank shows all over: its background. Blanks of one background look the
+// same whatever their glyph or unseen foreground, so they may stand for one another.
 template <class Cell>
-std::optional<Ink> solidColour(const Cell& c) {
-    if (c.pen.underline)
+std::optional<Ink> blankColour(const Cell& c) {
+    if (c.pen.underline || !blankGlyph(c.ch))
         return std::nullopt;
-    if (blankGlyph(c.ch))
-        return c.pen.bg;
-    if (c.ch == fullBlock && !c.pen.blink)
-        return c.pen.fg;
-    return std::nullopt;
+    return c.pen.bg;
+}
+
+// A full block that does not blink covers its cell with its foreground: its background is
+// not seen. It is still a full block, never a blank: fonts draw the two apart, and a copy
+// of the screen's text must give the document's character.
+template <class Cell>
+bool hidesBackground(const Cell& c) {
+    return c.ch == fullBlock && !c.pen.blink && !c.pen.underline;
 }
 
 template <class Cell>
 bool looksSame(const Cell& a, const Cell& b) {
-    const std::optional<Ink> sa = solidColour(a), sb = solidColour(b);
+    const std::optional<Ink> sa = blankColour(a), sb = blankColour(b);
     if (sa || sb)
         return sa == sb;
+    if (hidesBackground(a) && hidesBackground(b))
+        return a.pen.fg == b.pen.fg;
     return a == b;
 }
 
 template <class Cell>
 uint64_t lookKey(const Cell& c) {
-    if (const std::optional<Ink> solid = solidColour(c))
-        return 1ull << 63 | *solid;
+    if (const std::optional<Ink> blank = blankColour(c))
+        return 1ull << 63 | *blank;
+    if (hidesBackground(c))
+        return 1ull << 62 | c.pen.fg;
     return static_cast<uint64_t>(c.ch) << 48 ^ static_cast<uint64_t>(c.pen.fg) << 24 ^ c.pen.bg ^
            (c.pen.blink ? 1ull << 56 : 0) ^ (c.pen.underline ? 1ull << 57 : 0);
 }
+
+// What a cell takes after a fill whose colour is not known (a scroll's, in a terminal that
+// fills with its own default background): a blank of a colour no cell has, unlike every cell.
+constexpr Ink unknownInk = 0xFFFFFFFFu;
 
 }  // namespace
 
@@ -165,10 +177,13 @@ void Renderer::scroll(std::string& out, const std::vector<TermCell>& cells, int 
                      : 1;
         return n;
     };
+    const bool fillsWithPen = profile_.backgroundColourErase;
     screens.cellsToFill = [&](int row, int left, int right) {
+        if (!fillsWithPen)
+            return right - left + 1;
         int n = 0;
         for (int c = left; c <= right; ++c)
-            n += solidColour(cells[static_cast<size_t>(row * columns + c)]) ? 0 : 1;
+            n += blankColour(cells[static_cast<size_t>(row * columns + c)]) ? 0 : 1;
         return n;
     };
     if (margins_)
@@ -182,21 +197,25 @@ void Renderer::scroll(std::string& out, const std::vector<TermCell>& cells, int 
     const int exposedTop = m.shift > 0 ? m.bottom - n + 1 : m.top;
 
     // The rows the scroll lays bare take the current background: make it theirs, if they
-    // have one colour mostly.
-    std::map<Ink, int> colours;
-    for (int r = exposedTop; r < exposedTop + n; ++r)
-        for (int c = m.left; c <= m.right; ++c)
-            if (const auto solid = solidColour(cells[static_cast<size_t>(r * columns + c)]))
-                ++colours[*solid];
+    // have one colour mostly. A terminal without background colour erase takes its own, and
+    // those rows are drawn in full afterwards.
     Pen fill = pen_.value_or(cells[static_cast<size_t>(exposedTop * columns + m.left)].pen);
     fill.underline = false;
-    if (!colours.empty())
-        fill.bg = std::max_element(colours.begin(), colours.end(), [](auto& a, auto& b) {
-                      return a.second < b.second;
-                  })->first;
+    if (fillsWithPen) {
+        std::map<Ink, int> colours;
+        for (int r = exposedTop; r < exposedTop + n; ++r)
+            for (int c = m.left; c <= m.right; ++c)
+                if (const auto blank = blankColour(cells[static_cast<size_t>(r * columns + c)]))
+                    ++colours[*blank];
+        if (!colours.empty())
+            fill.bg = std::max_element(colours.begin(), colours.end(), [](auto& a, auto& b) {
+                          return a.second < b.second;
+                      })->first;
+    }
 
     setMargins(out, Margins{m.top, m.bottom, m.left, m.right});
-    setPen(out, fill);
+    if (fillsWithPen)
+        setPen(out, fill);
     out += "\x1b[" + (n == 1 ? std::string() : std::to_string(n)) + (m.shift > 0 ? "S" : "T");
 
     const auto at = [columns](int r, int c) { return static_cast<size_t>(r * columns + c); };
@@ -209,9 +228,12 @@ void Renderer::scroll(std::string& out, const std::vector<TermCell>& cells, int 
             for (int c = m.left; c <= m.right; ++c)
                 shown_[at(r, c)] = shown_[at(r - n, c)];
     }
+    Pen shownFill = fill;
+    if (!fillsWithPen)
+        shownFill.bg = unknownInk;
     for (int r = exposedTop; r < exposedTop + n; ++r)
         for (int c = m.left; c <= m.right; ++c)
-            shown_[at(r, c)] = TermCell{' ', fill};
+            shown_[at(r, c)] = TermCell{' ', shownFill};
 }
 
 namespace {
@@ -219,13 +241,11 @@ namespace {
 template <class Cell>
 PenNeed needOf(const Cell& c) {
     PenNeed n{c.pen};
-    if (solidColour(c)) {
-        if (blankGlyph(c.ch)) {
-            n.anyFg = true;
-            n.anyBlink = true;
-        } else {
-            n.anyBg = true;
-        }
+    if (blankColour(c)) {
+        n.anyFg = true;
+        n.anyBlink = true;
+    } else if (hidesBackground(c)) {
+        n.anyBg = true;
     }
     return n;
 }
@@ -253,9 +273,10 @@ void Renderer::planRow(const std::vector<TermCell>& cells, int row, bool all,
             continue;
         }
         const int end = segmentEnd(column);
-        if (const std::optional<Ink> colour = solidColour(cells[at(column)])) {
+        const std::optional<Ink> colour = blankColour(cells[at(column)]);
+        if (colour && profile_.backgroundColourErase) {
             int last = column;
-            for (int c = column + 1; c <= end && solidColour(cells[at(c)]) == colour; ++c)
+            for (int c = column + 1; c <= end && blankColour(cells[at(c)]) == colour; ++c)
                 if (changed(cells, at(c), all))
                     last = c;
             // An erase leaves the cursor where it was, so a cell drawn right after it costs a

@@ -17,8 +17,9 @@ namespace frontend {
 // sends only what changed since the last one: the palette slots whose colours changed (with a
 // palette), rows that moved as one scroll of a region, and the cells that still differ, with
 // the shortest cursor moves and colour changes it can find. Cells are compared by what they
-// show: a blank cell's unseen foreground does not count. Erasing assumes the terminal fills
-// with the current background, as terminals of today do.
+// show: a blank cell's unseen foreground does not count, and only blanks stand for one another.
+// Runs of blanks are erased where the terminal fills with the current background (most do) and
+// written where it fills with its own, which then also takes the rows a scroll lays bare.
 class Renderer {
   public:
     explicit Renderer(TerminalProfile profile = {}) : profile_(profile) {}

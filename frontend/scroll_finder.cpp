@@ -65,7 +65,7 @@ Candidate bestRun(const RowsToCompare& s, int left, int right, int shift) {
         const int exposedTop = shift > 0 ? bottom - n + 1 : top;
         int exposed = 0;
         for (int r = exposedTop; r < exposedTop + n; ++r)
-            exposed += s.cellsToFill(r, left, right);
+            exposed += s.cellsToFill(r, left, right) - s.differingCells(r, r, left, right);
         const bool regionSet = s.region && s.region->top == top && s.region->bottom == bottom &&
                                s.region->left == left && s.region->right == right;
         const int gain = runGain - exposed - scrollCost - (regionSet ? 0 : marginsCost);
@@ -82,7 +82,7 @@ Candidate bestRun(const RowsToCompare& s, int left, int right, int shift) {
         }
         const int carried = s.differingCells(r, from, left, right);
         const int inPlace = s.differingCells(r, r, left, right);
-        if (carried > maxFixups || carried >= inPlace) {
+        if (carried > maxFixups || carried > inPlace) {
             close(r - 1);
             continue;
         }

@@ -34,6 +34,9 @@ struct TerminalProfile {
     // the terminal gives with its size in cells (TIOCGWINSZ) goes first, since it follows a
     // change of font.
     int cellWidth = 0, cellHeight = 0;
+    // Erasing and scrolling fill with the current background (background colour erase). A
+    // terminal without it fills with its default background, so cleared cells are written.
+    bool backgroundColourErase = true;
 
     bool usesPalette() const { return palette != PaletteControl::None; }
     friend bool operator==(const TerminalProfile&, const TerminalProfile&) = default;

@@ -28,6 +28,8 @@ row_starts 2 "┌─[■]───" || fail "top border: '$(row 2)'"
 row_starts 24 "└←" || fail "bottom border: '$(row 24)'"
 [[ $(tmx display -p -t "$session" '#{mouse_any_flag}') == 1 ]] ||
     fail "mouse reporting is off while the view shows the mouse cursor"
+# The view hides the PC's cursor: the terminal's must not show either.
+[[ $(tmx display -p -t "$session" '#{cursor_flag}') == 0 ]] || fail "the terminal's cursor shows in the view"
 
 tmx send-keys -t "$session" Down
 wait_for 5 row_starts 3 "│Line 2 " || fail "Down did not scroll one line"

@@ -6,13 +6,17 @@
 #include <string_view>
 
 #include "machine/video/palette.h"
+#include "tests/frontend/real_terminal_rules.h"
 
 namespace testing_support {
 
-// A terminal emulator in memory: what a real terminal would show after our bytes.
+// A terminal emulator in memory: what a real terminal would show after our bytes. Its cursor
+// keeps to the margins as xterm's does; one without background colour erase fills what it
+// erases or scrolls with its default background, a colour no PC screen shows (#5A0F3C).
 class EmulatedTerminal {
   public:
-    explicit EmulatedTerminal(int rows = 25, int columns = 80) : vt_(vterm_new(rows, columns)) {
+    explicit EmulatedTerminal(int rows = 25, int columns = 80, bool backgroundColourErase = true)
+        : vt_(vterm_new(rows, columns)), rules_(rows, columns, backgroundColourErase) {
         vterm_set_utf8(vt_, 1);
         screen_ = vterm_obtain_screen(vt_);
         callbacks_.settermprop = &EmulatedTerminal::onTermProp;
@@ -21,6 +25,13 @@ class EmulatedTerminal {
         vterm_screen_set_unrecognised_fallbacks(screen_, &fallbacks_, this);
         vterm_screen_reset(screen_, 1);
         VTermState* state = vterm_obtain_state(vt_);
+        if (!backgroundColourErase) {
+            VTermColor fg{}, bg{};
+            vterm_color_rgb(&fg, 0xAA, 0xAA, 0xAA);
+            vterm_color_rgb(&bg, 0x5A, 0x0F, 0x3C);
+            vterm_state_set_default_colors(state, &fg, &bg);
+            vterm_screen_reset(screen_, 1);
+        }
         for (int i = 0; i < 16; ++i)
             vterm_state_get_palette_color(state, i, &defaultPalette_[i]);
     }
@@ -29,8 +40,16 @@ class EmulatedTerminal {
     EmulatedTerminal& operator=(const EmulatedTerminal&) = delete;
 
     void feed(std::string_view bytes) {
-        if (!bytes.empty())
-            vterm_input_write(vt_, bytes.data(), bytes.size());
+        rules_.rewrite(
+            bytes,
+            [this] {
+                const VTermPos p = cursor();
+                return RealTerminalRules::Cursor{p.row, p.col};
+            },
+            [this](std::string_view piece) {
+                if (!piece.empty())
+                    vterm_input_write(vt_, piece.data(), piece.size());
+            });
     }
 
     VTermScreenCell cell(int column, int row) const {
@@ -120,6 +139,7 @@ class EmulatedTerminal {
     }
 
     VTerm* vt_;
+    RealTerminalRules rules_;
     VTermScreen* screen_;
     VTermScreenCallbacks callbacks_{};
     VTermParserCallbacks fallbacks_{};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sixel.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <functional>
@@ -173,6 +174,25 @@ std::string base64Decode(std::string_view in) {
     return out;
 }
 
+// zlib's stream, inflated; empty when it is not one.
+std::string inflate(const std::string& packed) {
+    std::string out(1 << 20, '\0');
+    for (;;) {
+        uLongf size = static_cast<uLongf>(out.size());
+        const int result = uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+                                      reinterpret_cast<const Bytef*>(packed.data()),
+                                      static_cast<uLong>(packed.size()));
+        if (result == Z_BUF_ERROR && out.size() < (1u << 28)) {
+            out.resize(out.size() * 2);
+            continue;
+        }
+        if (result != Z_OK)
+            return {};
+        out.resize(size);
+        return out;
+    }
+}
+
 // The value of key in "a=T,f=32,s=660", or -1.
 int kittyKey(std::string_view control, std::string_view key) {
     const std::string k = std::string(key) + "=";
@@ -213,6 +233,8 @@ KittyImage decodeKitty(const std::string& out) {
         if (semicolon != std::string_view::npos)
             raw += base64Decode(command.substr(semicolon + 1));
     }
+    if (k.control.find("o=z") != std::string::npos)
+        raw = inflate(raw);
     const int width = kittyKey(k.control, "s"), height = kittyKey(k.control, "v");
     const int bytes = kittyKey(k.control, "f") / 8;
     EXPECT_GT(width, 0);
@@ -515,6 +537,7 @@ TEST(PictureRenderer, KittyImagesCarryThePictureAndReplaceTheLastOne) {
         EXPECT_EQ(kittyKey(k.control, "r"), place.rows);
         EXPECT_EQ(kittyKey(k.control, "C"), 1) << "the cursor stays";
         EXPECT_EQ(kittyKey(k.control, "q"), 2) << "no answer";
+        EXPECT_NE(k.control.find(",o=z"), std::string::npos) << "compressed";
         ASSERT_EQ(k.image.width, c.width);
         ASSERT_EQ(k.image.height, c.height);
         const Screen s = screenIn(place, k.image.width, k.image.height);

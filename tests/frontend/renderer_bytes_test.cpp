@@ -77,8 +77,20 @@ TEST_F(RendererBytes, BlanksWhoseUnseenColourChangesSendNothing) {
     (void)render(r);
     for (int c = 0; c < 80; ++c)
         put(c, 5, ' ', static_cast<uint8_t>(c & 15));  // foregrounds only
-    put(3, 6, 0xDB, 0x00);                             // a full block in black on black
+    put(3, 6, 0, 0x00);
+    put(4, 6, 0xFF, 0x0F);  // a blank of another glyph: only its background shows
     EXPECT_EQ(render(r), "");
+}
+
+TEST_F(RendererBytes, AFullBlockIsSentAsItselfNeverAsABlank) {
+    frontend::Renderer r(direct);
+    (void)render(r);
+    put(3, 6, 0xDB, 0x00);  // black on black: it looks like the blank, yet it is a block
+    EXPECT_EQ(render(r), "\x1b[7;4H\x1b[38;2;0;0;0m\xe2\x96\x88");
+    put(3, 6, 0xDB, 0x40);  // its background is not seen
+    EXPECT_EQ(render(r), "");
+    put(3, 6, ' ', 0x00);
+    EXPECT_EQ(render(r), "\x1b[D ") << "and the blank replaces it";
 }
 
 TEST_F(RendererBytes, ARunOfOneColourIsErased) {
@@ -149,6 +161,32 @@ TEST_F(RendererBytes, AScrollInsideAFrameIsOneCommandAndTheNewRow) {
     EXPECT_LT(again.size(), 20u) << again;
 }
 
+TEST_F(RendererBytes, WithoutBackgroundEraseBlanksAreWrittenAndAScrollPaysForWhatItLaysBare) {
+    TerminalProfile noErase = repeats;
+    noErase.backgroundColourErase = false;
+    const auto lines = [this](const char* a, const char* b, const char* c) {
+        fill(' ', 0x07);
+        text(0, 0, a, 0x07);
+        text(0, 1, b, 0x07);
+        text(0, 2, c, 0x07);
+    };
+    for (const bool erases : {true, false}) {
+        SCOPED_TRACE(erases ? "background colour erase" : "none");
+        frontend::Renderer r(erases ? repeats : noErase);
+        lines("first line", "second line", "third line");
+        (void)render(r);
+        // Two short rows move up under blank ones: the scroll lays bare the bottom row, which
+        // the fill shows as it is only with background colour erase.
+        lines("second line", "third line", "");
+        const std::string bytes = render(r);
+        EXPECT_EQ(bytes.starts_with("\x1b[S"), erases) << bytes;
+        for (int c = 20; c < 60; ++c)
+            put(c, 10, ' ', 0x10);
+        EXPECT_EQ(render(r), erases ? "\x1b[11;21H\x1b[48;2;0;0;170m\x1b[40X"
+                                    : "\x1b[11;21H\x1b[48;2;0;0;170m \x1b[39b");
+    }
+}
+
 TEST(CursorMoves, TheShortestFormThatMarginsAllow) {
     struct Case {
         std::optional<frontend::CellPosition> from;
@@ -179,6 +217,13 @@ TEST(CursorMoves, TheShortestFormThatMarginsAllow) {
         {{{5, 10}}, 0, 10, region, "\x1b[G"},
         {{{5, 10}}, 79, 10, region, "\x1b[80G"},
         {{{5, 10}}, 5, 11, region, "\x1b[B"},
+        // A move that starts on a margin stops there too; a carriage return from the left
+        // margin stays on it.
+        {{{5, 2}}, 5, 1, region, "\x1b[2;6H"},
+        {{{5, 22}}, 5, 23, region, "\x1b[24;6H"},
+        {{{1, 10}}, 0, 10, region, "\x1b[G"},
+        {{{78, 10}}, 79, 10, region, "\x1b[80G"},
+        {{{1, 10}}, 1, 9, region, "\x1b[A"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.column) + "," + std::to_string(c.row));

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "frontend/renderer.h"
 #include "tests/frontend/emulated_terminal.h"
 #include "tests/frontend/strict_sequences.h"
+#include "tests/support/temp_directory.h"
 #include "tests/support/test_machine.h"
 #include "viewer/docview.h"
 
@@ -21,6 +24,11 @@ using frontend::ColourDepth;
 using frontend::PaletteControl;
 using frontend::TerminalProfile;
 using testing_support::EmulatedTerminal;
+
+TerminalProfile withoutBackgroundErase(TerminalProfile p) {
+    p.backgroundColourErase = false;
+    return p;
+}
 
 struct Profile {
     const char* name;
@@ -35,6 +43,12 @@ const Profile profiles[] = {
      {ColourDepth::TrueColour, PaletteControl::Osc4, true, true, true}},
     {"direct, margins", {ColourDepth::TrueColour, PaletteControl::None, true, false, false}},
     {"direct, repeats", {ColourDepth::TrueColour, PaletteControl::None, false, true, true}},
+    // Terminals that erase and scroll in their own default background.
+    {"direct, no background erase", withoutBackgroundErase({ColourDepth::TrueColour})},
+    {"palette, repeats, no background erase",
+     withoutBackgroundErase({ColourDepth::TrueColour, PaletteControl::Osc4, false, true, false})},
+    {"direct, margins, repeats, no background erase",
+     withoutBackgroundErase({ColourDepth::TrueColour, PaletteControl::None, true, true, true})},
 };
 
 class Screen {
@@ -85,9 +99,11 @@ char32_t firstCodePoint(std::string_view glyph) {
     return static_cast<char32_t>((u[0] & 0x0F) << 12 | (u[1] & 0x3F) << 6 | (u[2] & 0x3F));
 }
 
-// Every cell as the terminal shows it against the frame. A cell of one solid colour (a blank,
-// a full block) only has to show that colour, in whatever way; the others their glyph, both
-// colours and their attributes. With 256 colours, a colour is the entry nearest to it.
+// Every cell as the terminal shows it against the frame. A blank only has to show its
+// background, whatever blank it is; a full block that does not blink is a full block in its
+// foreground, whatever its background; the others their glyph, both colours and their
+// attributes. With 256 colours, a colour is the entry nearest to it. The cursor shows or hides
+// as the frame's does.
 void expectShows(const EmulatedTerminal& term, const frontend::Frame& f, bool nearest256,
                  const std::string& when) {
     // With 256 colours the terminal's own idea of an entry's colour does not matter: the
@@ -99,6 +115,7 @@ void expectShows(const EmulatedTerminal& term, const frontend::Frame& f, bool ne
         return VTERM_COLOR_IS_INDEXED(&shown) &&
                shown.indexed.idx == frontend::nearestXterm256(want);
     };
+    EXPECT_EQ(term.cursorVisible(), f.cursor.visible) << when;
     int faults = 0;
     for (int r = 0; r < f.rows && faults < 5; ++r) {
         for (int c = 0; c < f.columns && faults < 5; ++c) {
@@ -106,15 +123,15 @@ void expectShows(const EmulatedTerminal& term, const frontend::Frame& f, bool ne
             const VTermScreenCell cell = term.cell(c, r);
             const auto attrs = cell.attrs;
             const char32_t shown = term.ch(c, r);
-            const bool blank = want.ch == 0 || want.ch == ' ' || want.ch == 0xFF;
-            const bool solid = !want.underline && (blank || (want.ch == 0xDB && !want.blink));
+            const bool blank =
+                !want.underline && (want.ch == 0 || want.ch == ' ' || want.ch == 0xFF);
+            const bool block = !want.underline && want.ch == 0xDB && !want.blink;
             bool ok;
-            if (solid) {
-                const machine::Rgb colour = blank ? want.bg : want.fg;
-                ok = attrs.underline == 0 &&
-                     ((shown == U' ' && same(cell.bg, term.bg(c, r), colour)) ||
-                      (shown == U'\u2588' && attrs.blink == 0 &&
-                       same(cell.fg, term.fg(c, r), colour)));
+            if (blank) {
+                ok = shown == U' ' && attrs.underline == 0 && same(cell.bg, term.bg(c, r), want.bg);
+            } else if (block) {
+                ok = shown == U'\u2588' && attrs.underline == 0 && attrs.blink == 0 &&
+                     same(cell.fg, term.fg(c, r), want.fg);
             } else {
                 ok = shown == firstCodePoint(codepage::cp437ToUtf8(want.ch)) &&
                      same(cell.fg, term.fg(c, r), want.fg) &&
@@ -151,7 +168,7 @@ TEST(RendererOracle, ScenesInEveryWayOfDrawing) {
         pc->video().cursorStart = 0x20;
         Screen s(pc);
         frontend::Renderer renderer(p.profile);
-        EmulatedTerminal term;
+        EmulatedTerminal term(25, 80, p.profile.backgroundColourErase);
 
         s.fill(' ', 0x17);
         for (int r = 1; r < 24; ++r) {
@@ -164,6 +181,11 @@ TEST(RendererOracle, ScenesInEveryWayOfDrawing) {
         drawAndCheck(renderer, term, pc, "first frame");
         s.scroll(1, 23, 1, 78, 1, 0x17);
         drawAndCheck(renderer, term, pc, "a line up inside the frame");
+        // Where the region has margins, a cell on the right one ends its segment: the next
+        // character would wrap to the left margin.
+        s.put(78, 10, 'x', 0x1F);
+        s.put(79, 10, 0xB1, 0x1F);
+        drawAndCheck(renderer, term, pc, "the last cell inside the frame and its side");
         s.scroll(1, 23, 0, 79, -3, 0x17);
         drawAndCheck(renderer, term, pc, "three lines down, full width");
         s.put(79, 5, 0x08, 0x1F);
@@ -175,6 +197,14 @@ TEST(RendererOracle, ScenesInEveryWayOfDrawing) {
             s.cell(c, 24)[1] = static_cast<uint8_t>(0x10 | (c & 15));
         s.put(3, 24, 0xDB, 0x01);
         drawAndCheck(renderer, term, pc, "blanks recoloured");
+        // Blinking full blocks show their background half the time: a run of them is not a
+        // run of blanks, and their background counts.
+        for (int c = 20; c < 28; ++c)
+            s.put(c, 24, 0xDB, 0x9E);
+        drawAndCheck(renderer, term, pc, "blinking full blocks");
+        for (int c = 20; c < 28; ++c)
+            s.put(c, 24, 0xDB, 0xCE);
+        drawAndCheck(renderer, term, pc, "blinking full blocks on another background");
 
         // A fade: the DAC dims, nothing else.
         machine::VideoState& v = pc->video();
@@ -185,7 +215,7 @@ TEST(RendererOracle, ScenesInEveryWayOfDrawing) {
             drawAndCheck(renderer, term, pc, "fade step " + std::to_string(level));
         }
         renderer.invalidate();
-        EmulatedTerminal fresh;
+        EmulatedTerminal fresh(25, 80, p.profile.backgroundColourErase);
         drawAndCheck(renderer, fresh, pc, "after an invalidate");
     }
 }
@@ -196,7 +226,7 @@ TEST(RendererOracle, RandomScreensScrollsAndPalettes) {
         testing_support::TestMachine pc;
         Screen s(pc);
         frontend::Renderer renderer(p.profile);
-        EmulatedTerminal term;
+        EmulatedTerminal term(25, 80, p.profile.backgroundColourErase);
         std::mt19937 random(20261224);
         const auto pick = [&random](int n) { return static_cast<int>(random() % n); };
         s.fill(' ', 0x07);
@@ -261,7 +291,7 @@ TEST(RendererOracle, DocviewsStartFrameByFrame) {
         SCOPED_TRACE(p.name);
         testing_support::TestMachine pc;
         frontend::Renderer renderer(p.profile);
-        EmulatedTerminal term;
+        EmulatedTerminal term(25, 80, p.profile.backgroundColourErase);
         uint64_t nextFrameUs = 0;
         int frames = 0;
         pc->addSyncHook([&] {
@@ -275,6 +305,80 @@ TEST(RendererOracle, DocviewsStartFrameByFrame) {
         pc.script().keyAt(5200, ' ', 0x39);
         EXPECT_EQ(pc.run([] { viewer::runDocview(); }), 0);
         EXPECT_GT(frames, 150) << "frames drawn and judged";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::string shippedDocument() {
+    std::string path = __FILE__;
+    path.resize(path.rfind("tests/frontend/"));
+    std::ifstream in(path + "doc/CREWMRPH.DOC", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The bytes of a fixed run of docview's scrolls over the shipped document, frame by frame at
+// 60 a second, every frame judged: Down, PgDn, Up, Ctrl+PgUp and the wheel (three lines a
+// step). A scroll chosen badly costs bytes and nothing else, so the budget is where the
+// finder's choices show: each is the measured total and 3% more.
+TEST(RendererOracle, DocviewsScrollsWithinTheirByteBudget) {
+    struct Budget {
+        const char* name;
+        TerminalProfile profile;
+        size_t bytes;
+    };
+    const Budget budgets[] = {
+        {"xterm", {ColourDepth::TrueColour, PaletteControl::Osc4, true, true, true}, 12371},
+        {"tmux", {ColourDepth::TrueColour, PaletteControl::Osc4, false, true, false}, 24216},
+        {"plain", {ColourDepth::TrueColour, PaletteControl::None, false, false, false}, 27169},
+    };
+    testing_support::TempDirectory dir;
+    dir.write("CREWMRPH.DOC", shippedDocument());
+    for (const Budget& b : budgets) {
+        SCOPED_TRACE(b.name);
+        machine::MachineConfig config = testing_support::virtualConfig();
+        config.currentDirectory = dir.path();
+        testing_support::TestMachine pc(config);
+        frontend::Renderer renderer(b.profile);
+        EmulatedTerminal term(25, 80, b.profile.backgroundColourErase);
+        // The view takes its first key after two fades of 64 steps of 25 ms.
+        const uint64_t viewMs = 2 * 64 * 25 + 500;
+        uint64_t ms = viewMs;
+        const auto keys = [&](int n, uint8_t scanCode, int perStep, uint64_t apartMs) {
+            for (int i = 0; i < n; ++i, ms += apartMs)
+                for (int k = 0; k < perStep; ++k)
+                    pc.script().keyAt(ms, 0, scanCode);
+        };
+        keys(30, 0x50, 1, 80);  // Down
+        keys(6, 0x51, 1, 150);  // PgDn
+        keys(30, 0x48, 1, 80);  // Up
+        keys(1, 0x84, 1, 300);  // Ctrl+PgUp
+        keys(10, 0x50, 3, 60);  // the wheel down
+        keys(10, 0x48, 3, 60);  // and up
+        const uint64_t endMs = ms + 300;
+        pc.script().keyAt(endMs, 27, 0x01).keyAt(endMs + 2 * 64 * 25 + 500, ' ', 0x39);
+
+        uint64_t nextFrameUs = 0;
+        size_t bytes = 0;
+        pc->addSyncHook([&] {
+            const uint64_t now = pc->clock().elapsedUs();
+            if (now < nextFrameUs)
+                return;
+            nextFrameUs = now + 16'667;
+            const frontend::Frame f = frontend::captureFrame(pc.machine().panel());
+            const std::string out = renderer.render(f);
+            term.feed(out);
+            if (now < viewMs * 1000 || now >= endMs * 1000)
+                return;
+            bytes += out.size();
+            if (!HasFailure())
+                expectShows(term, f, false, "at " + std::to_string(now / 1000) + " ms");
+        });
+        EXPECT_EQ(pc.run([] { viewer::runDocview(); }), 0);
+        EXPECT_LE(bytes, b.bytes);
+        EXPECT_GT(bytes, b.bytes * 9 / 10) << "a budget this far above the bytes pins nothing";
     }
 }
 
