@@ -1,6 +1,6 @@
 #pragma once
-#include <cstddef>
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
