@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "machine/video/palette.h"
+#include "machine/core/front_panel.h"
 
 namespace frontend {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "machine/devices/keyboard.h"
+#include "machine/core/front_panel.h"
 
 namespace frontend {
 

@@ -7,7 +7,7 @@
 #include "frontend/cursor_moves.h"
 #include "frontend/pen.h"
 #include "frontend/terminal_profile.h"
-#include "machine/video/graphics_page.h"
+#include "machine/core/front_panel.h"
 
 // libchafa's own types, which only the renderer's source sees.
 struct ChafaSymbolMap;
