@@ -53,6 +53,17 @@ struct DateTime {
     uint8_t hour = 12, minute = 0, second = 0, hundredths = 0;
 };
 
+// How DOS shows the text of a host's mapped file, as a program reads it. Auto looks at the file:
+// UTF-8 when it is valid UTF-8 and holds characters above 127, and Unix line ends when it has
+// line feeds and no CR LF. The mapped text is code page 437 with CR LF line ends; a file that is
+// neither is shown byte for byte.
+enum class TextEncoding : uint8_t { Auto, Cp437, Utf8 };
+enum class LineEnds : uint8_t { Auto, Dos };
+struct TextMapping {
+    TextEncoding encoding = TextEncoding::Auto;
+    LineEnds lines = LineEnds::Auto;
+};
+
 // A machine is described completely by this record, so a test can build any machine.
 struct MachineConfig {
     Adapter adapter = Adapter::VgaColour;
@@ -76,6 +87,7 @@ struct MachineConfig {
     // of its user's without copying it. Empty: none.
     std::string mappedName;
     std::string mappedFile;
+    TextMapping mappedText;
 };
 
 }  // namespace machine

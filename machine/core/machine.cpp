@@ -5,6 +5,7 @@
 
 #include "machine/core/host.h"
 #include "machine/devices/printer.h"
+#include "machine/dos/mapped_text.h"
 
 namespace machine {
 
@@ -29,6 +30,9 @@ Machine::Machine(const MachineConfig& config, Host& host)
       memory_(memorySize),
       clock_(config.virtualClock, config.start),
       printer_(std::make_unique<Printer>(clock_, config.printer)),
+      mappedText_(config.mappedName.empty()
+                      ? nullptr
+                      : std::make_unique<MappedText>(config.mappedFile, config.mappedText)),
       interrupts_(256),
       ports_(65536) {
     currentMachine = this;

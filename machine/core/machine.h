@@ -18,6 +18,7 @@
 
 namespace machine {
 
+class MappedText;
 class Printer;
 class VideoAdapter;
 
@@ -130,6 +131,8 @@ class Machine {
     MouseDriver* mouse() { return mouse_.get(); }
     void setMouseDriver(std::unique_ptr<MouseDriver> driver) { mouse_ = std::move(driver); }
     Printer& printer() { return *printer_; }  // on LPT1
+    // The host file DOS shows under config().mappedName; none when there is no such name.
+    MappedText* mappedText() { return mappedText_.get(); }
     Host& host() { return *host_; }
     // What hosts see of the machine.
     FrontPanel& panel() { return panel_; }
@@ -178,6 +181,7 @@ class Machine {
     VideoState video_;
     std::unique_ptr<MouseDriver> mouse_;
     std::unique_ptr<Printer> printer_;
+    std::unique_ptr<MappedText> mappedText_;
     std::vector<std::vector<InterruptHandler>> interrupts_;
     std::vector<std::pair<uint32_t, ProgramRoutine>> programRoutines_;  // by far address
     std::vector<PortHandlers> ports_;

@@ -19,6 +19,7 @@
 #include "machine/dos/critical_error.h"
 #include "machine/dos/dos_errors.h"
 #include "machine/dos/host_paths.h"
+#include "machine/dos/mapped_text.h"
 #include "machine/dos/printer_driver.h"
 
 namespace machine {
@@ -42,6 +43,8 @@ struct Handle {
     uint8_t access = readWrite;
     bool raw = false;      // devices: bytes pass unchecked (no end at Ctrl+Z)
     bool written = false;  // files: reported by the device information call
+    bool mapped = false;   // the machine's mapped file, read at `position` of its text
+    uint64_t position = 0;
 };
 
 // DOS finds a device by its name in any directory and with any extension ("LPT1.TXT").
@@ -95,6 +98,8 @@ class DosFiles {
     int freeHandle() const;
     void openDevice(Registers& r, Device device, uint8_t access);
     void openFile(Registers& r, const std::string& path, int flags, mode_t mode, uint8_t access);
+    void openMapped(Registers& r);
+    void seekMapped(Registers& r, Handle& h, int32_t distance);
 
     uint16_t readConsole(uint8_t* to, uint16_t count, bool raw);
     DeviceWrite writeDevice(Handle& h, const uint8_t* from, uint16_t count);
@@ -228,7 +233,7 @@ void DosFiles::openDevice(Registers& r, Device device, uint8_t access) {
     const int n = freeHandle();
     if (n < 0)
         return fail(r, tooManyOpenFiles);
-    handles_[n] = Handle{true, device, -1, access, false, false};
+    handles_[n] = Handle{true, device, -1, access, false, false, false, 0};
     r.ax = static_cast<uint16_t>(n);
     succeed(r);
 }
@@ -251,7 +256,19 @@ void DosFiles::openFile(Registers& r, const std::string& path, int flags, mode_t
         return fail(r, accessDenied);
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    handles_[n] = Handle{true, Device::File, fd, access, false, false};
+    handles_[n] = Handle{true, Device::File, fd, access, false, false, false, 0};
+    r.ax = static_cast<uint16_t>(n);
+    succeed(r);
+}
+
+// The mapped file is read through its text, which may differ from the host file's bytes.
+void DosFiles::openMapped(Registers& r) {
+    const int n = freeHandle();
+    if (n < 0)
+        return fail(r, tooManyOpenFiles);
+    if (const int error = m_.mappedText()->open(); error != 0)
+        return fail(r, errnoToDos(error));
+    handles_[n] = Handle{true, Device::File, -1, readOnly, false, false, true, 0};
     r.ax = static_cast<uint16_t>(n);
     succeed(r);
 }
@@ -292,6 +309,8 @@ void DosFiles::open(Registers& r) {
         return fail(r, fileNotFound);
     if (isDirectory(where.path) || (where.readOnly && access != readOnly))
         return fail(r, accessDenied);
+    if (where.readOnly)
+        return openMapped(r);
     const int flags = access == readOnly ? O_RDONLY : (access == writeOnly ? O_WRONLY : O_RDWR);
     openFile(r, where.path, flags, 0, access);
 }
@@ -321,6 +340,14 @@ void DosFiles::read(Registers& r) {
     uint16_t done = 0;
     switch (h->device) {
         case Device::File:
+            if (h->mapped) {
+                const int64_t n = m_.mappedText()->read(h->position, to, count);
+                if (n < 0)
+                    return fail(r, errnoToDos(errno, readFault));
+                done = static_cast<uint16_t>(n);
+                h->position += done;
+                break;
+            }
             while (done < count) {
                 const ssize_t n =
                     retryOnInterrupt([&] { return ::read(h->fd, to + done, count - done); });
@@ -396,12 +423,35 @@ void DosFiles::seek(Registers& r) {
         return succeed(r);
     }
     const auto distance = static_cast<int32_t>((static_cast<uint32_t>(r.cx) << 16) | r.dx);
+    if (h->mapped)
+        return seekMapped(r, *h, distance);
     const int whence = r.al() == 0 ? SEEK_SET : (r.al() == 1 ? SEEK_CUR : SEEK_END);
     // From the start the distance is unsigned, from elsewhere signed.
     const off_t by = r.al() == 0 ? static_cast<off_t>(static_cast<uint32_t>(distance)) : distance;
     const off_t at = lseek(h->fd, by, whence);
     if (at < 0)
         return fail(r, errno == EINVAL ? uint16_t{seekError} : errnoToDos(errno));
+    r.ax = static_cast<uint16_t>(at & 0xFFFF);
+    r.dx = static_cast<uint16_t>((at >> 16) & 0xFFFF);
+    succeed(r);
+}
+
+void DosFiles::seekMapped(Registers& r, Handle& h, int32_t distance) {
+    int64_t base = 0;
+    if (r.al() == 1) {
+        base = static_cast<int64_t>(h.position);
+    } else if (r.al() == 2) {
+        base = m_.mappedText()->size();
+        if (base < 0)
+            return fail(r, errnoToDos(errno, readFault));
+    }
+    // From the start the distance is unsigned, from elsewhere signed; before the start is an
+    // error, as the host's seek makes it for other files.
+    const int64_t at =
+        r.al() == 0 ? static_cast<int64_t>(static_cast<uint32_t>(distance)) : base + distance;
+    if (at < 0)
+        return fail(r, seekError);
+    h.position = static_cast<uint64_t>(at);
     r.ax = static_cast<uint16_t>(at & 0xFFFF);
     r.dx = static_cast<uint16_t>((at >> 16) & 0xFFFF);
     succeed(r);

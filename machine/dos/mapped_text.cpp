@@ -1,0 +1,252 @@
+#include "machine/dos/mapped_text.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+#include "machine/core/posix_calls.h"
+
+namespace machine {
+
+namespace {
+
+// The source is read and mapped this much at a time.
+constexpr size_t pieceSize = 64 * 1024;
+// The look that decides the form reads larger pieces: it only counts.
+constexpr size_t lookSize = 1024 * 1024;
+
+constexpr uint8_t carriageReturn = 13, lineFeed = 10, ctrlZ = 26;
+
+ssize_t readAt(int fd, uint8_t* to, size_t count, uint64_t offset) {
+    return retryOnInterrupt([&] { return ::pread(fd, to, count, static_cast<off_t>(offset)); });
+}
+
+// Lines as DOS text is read, counted over the mapped text from its start.
+struct LineCounter {
+    uint64_t lines = 0;
+    bool lineOpen = false;  // characters after the last line's end
+    bool afterCr = false;
+    bool ended = false;  // a Ctrl+Z was reached
+
+    // Counts the bytes up to a Ctrl+Z; gives how many it took.
+    size_t count(const uint8_t* bytes, size_t size) {
+        for (size_t i = 0; i < size; ++i) {
+            const uint8_t b = bytes[i];
+            if (b == ctrlZ) {
+                ended = true;
+                return i;
+            }
+            if (b == carriageReturn) {
+                ++lines;
+                lineOpen = false;
+                afterCr = true;
+                continue;
+            }
+            if (b != lineFeed || !afterCr)
+                lineOpen = true;
+            afterCr = false;
+        }
+        return size;
+    }
+    // The lines so far, the one still open included.
+    uint64_t begun() const { return lines + (lineOpen ? 1 : 0); }
+};
+
+}  // namespace
+
+MappedText::MappedText(std::string path, TextMapping asked)
+    : path_(std::move(path)), asked_(asked), checkpoints_{TextPoint{}} {}
+
+MappedText::~MappedText() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+int MappedText::open() {
+    if (fd_ < 0) {
+        // Opened without waiting, in case a fifo stands there now; looked at before any read.
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            return errno == ENXIO ? EACCES : errno;
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return EACCES;
+        }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        fd_ = fd;
+    }
+    if (!formDecided_ && !decideForm())
+        return errno;
+    opened_ = true;
+    return 0;
+}
+
+bool MappedText::decideForm() {
+    TextFormFinder finder(asked_);
+    std::vector<uint8_t> piece(lookSize);
+    for (uint64_t at = 0; !finder.settled();) {
+        const ssize_t n = readAt(fd_, piece.data(), piece.size(), at);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        finder.feed(piece.data(), static_cast<size_t>(n));
+        at += static_cast<uint64_t>(n);
+    }
+    form_ = finder.form();
+    formDecided_ = true;
+    return true;
+}
+
+int64_t MappedText::read(uint64_t offset, uint8_t* to, size_t count) {
+    const int64_t got =
+        form_.asItIs() ? readAsItIs(offset, to, count) : readMapped(offset, to, count);
+    noteRead(offset, count, got);
+    return got;
+}
+
+void MappedText::noteRead(uint64_t offset, size_t asked, int64_t got) {
+    if (got < 0)
+        return;
+    if (static_cast<uint64_t>(got) < asked)
+        readPastEnd_ = true;
+    const uint64_t end = offset + static_cast<uint64_t>(got);
+    if (end > furthest_) {
+        furthest_ = end;
+        lastReadStart_ = offset;
+    }
+}
+
+int64_t MappedText::readAsItIs(uint64_t offset, uint8_t* to, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = readAt(fd_, to + done, count - done, offset + done);
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<int64_t>(done);
+}
+
+int64_t MappedText::readMapped(uint64_t offset, uint8_t* to, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        const uint64_t at = offset + done;
+        if (at >= windowStart_ && at < cursor_.output) {
+            const auto n =
+                static_cast<size_t>(std::min<uint64_t>(cursor_.output - at, count - done));
+            std::memcpy(to + done, window_.data() + (at - windowStart_), n);
+            done += n;
+            continue;
+        }
+        if (at < windowStart_ || at > cursor_.output)
+            seekNear(at);
+        if (atEnd_ && at >= cursor_.output)
+            break;
+        errno = 0;
+        if (!nextWindow() && errno != 0)
+            return -1;
+    }
+    return static_cast<int64_t>(done);
+}
+
+void MappedText::seekNear(uint64_t offset) {
+    const auto after =
+        std::upper_bound(checkpoints_.begin(), checkpoints_.end(), offset,
+                         [](uint64_t o, const TextPoint& p) { return o < p.output; });
+    const TextPoint& nearest = *(after - 1);  // the first is at 0, before every offset
+    // Going on from where the window ends is as good when no checkpoint lies between.
+    if (offset >= cursor_.output && nearest.output <= cursor_.output)
+        return;
+    cursor_ = nearest;
+    windowStart_ = nearest.output;
+    window_.clear();
+    atEnd_ = false;
+}
+
+bool MappedText::nextWindow() {
+    source_.resize(pieceSize);
+    const ssize_t n = readAt(fd_, source_.data(), pieceSize, cursor_.source);
+    if (n < 0)
+        return false;
+    const bool fileEnds = static_cast<size_t>(n) < pieceSize;
+    window_.resize(static_cast<size_t>(n) * mostOutputPerByte);
+    windowStart_ = cursor_.output;
+    const size_t made = transcodeText(form_, cursor_, source_.data(), static_cast<size_t>(n),
+                                      fileEnds, window_.data());
+    window_.resize(made);
+    if (cursor_.output >= checkpoints_.back().output + checkpointSpacing)
+        checkpoints_.push_back(cursor_);
+    atEnd_ = fileEnds;
+    if (atEnd_)
+        size_ = static_cast<int64_t>(cursor_.output);
+    return made > 0 || !atEnd_;
+}
+
+int64_t MappedText::size() {
+    if (form_.asItIs()) {
+        struct stat st {};
+        if (fstat(fd_, &st) != 0)
+            return -1;
+        return st.st_size;
+    }
+    if (size_ >= 0)
+        return size_;
+    seekNear(checkpoints_.back().output);
+    while (!atEnd_) {
+        errno = 0;
+        if (!nextWindow() && errno != 0)
+            return -1;
+    }
+    return size_;
+}
+
+MappedTextReading MappedText::reading() {
+    MappedTextReading r;
+    r.opened = opened_;
+    if (!opened_ || readPastEnd_) {
+        r.readWhole = opened_;
+        return r;
+    }
+    const std::optional<TextLines> whole = linesUpTo(UINT64_MAX);
+    const std::optional<TextLines> beforeLast = linesUpTo(lastReadStart_);
+    const std::optional<TextLines> within = linesUpTo(furthest_);
+    if (!whole || !beforeLast || !within) {
+        r.readWhole = true;  // nothing known to say otherwise
+        return r;
+    }
+    // The reads took the text when they reached its end, or took its Ctrl+Z.
+    r.readWhole = whole->ctrlZ ? furthest_ > whole->end : furthest_ >= whole->end;
+    r.lines = whole->begun;
+    r.linesBeforeLastRead = beforeLast->ended;
+    r.linesWithinReads = within->begun;
+    return r;
+}
+
+std::optional<MappedText::TextLines> MappedText::linesUpTo(uint64_t end) {
+    LineCounter counter;
+    std::vector<uint8_t> piece(pieceSize);
+    uint64_t at = 0;
+    while (at < end && !counter.ended) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(pieceSize, end - at));
+        const int64_t n = form_.asItIs() ? readAsItIs(at, piece.data(), want)
+                                         : readMapped(at, piece.data(), want);
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        at += counter.count(piece.data(), static_cast<size_t>(n));
+    }
+    return TextLines{counter.lines, counter.begun(), at, counter.ended};
+}
+
+}  // namespace machine

@@ -1,0 +1,94 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "machine/core/config.h"
+#include "machine/dos/text_form.h"
+#include "machine/dos/text_transcoder.h"
+
+namespace machine {
+
+// How far a program read a mapped text, in lines as DOS text is read: up to each carriage
+// return (a line feed right after it belongs to it), a last line without one counted too,
+// nothing after a Ctrl+Z.
+struct MappedTextReading {
+    bool opened = false;     // the program opened the file at all
+    bool readWhole = false;  // its reads took the whole text, up to its end or its Ctrl+Z
+    // When not: the lines of the text, and those that ended before the program's last read
+    // began. A program that reads through a buffer has used those at least, and at most the
+    // lines that end within its last read besides.
+    uint64_t lines = 0;
+    uint64_t linesBeforeLastRead = 0;
+    uint64_t linesWithinReads = 0;
+};
+
+// The host file that DOS shows as the machine's mapped file, as the text it is meant to be
+// (MachineConfig::mappedText): the mapping is made as the program reads, a piece at a time, so
+// a big file costs no second copy. Offsets and sizes are those of the mapped text; a file
+// shown as it is reads straight through. One of these serves every handle open on the file.
+class MappedText {
+  public:
+    MappedText(std::string path, TextMapping asked);
+    ~MappedText();
+    MappedText(const MappedText&) = delete;
+    MappedText& operator=(const MappedText&) = delete;
+
+    // Opens the host file for the program (the first open decides the form); gives the errno
+    // of a failure, 0 when it opened.
+    int open();
+    // Up to `count` bytes of the mapped text from `offset` on; fewer only at its end. -1 with
+    // errno set when the host file cannot be read.
+    int64_t read(uint64_t offset, uint8_t* to, size_t count);
+    // The mapped text's size; -1 with errno set when the host file cannot be read.
+    int64_t size();
+
+    const TextForm& form() const { return form_; }
+    // What the program's reads took; reads the rest of the text to count it when they did not
+    // take all. Nothing is counted when the host file cannot be read.
+    MappedTextReading reading();
+
+  private:
+    bool decideForm();
+    int64_t readAsItIs(uint64_t offset, uint8_t* to, size_t count);
+    int64_t readMapped(uint64_t offset, uint8_t* to, size_t count);
+    // Makes the next piece of the mapped text after cursor_ into window_; false at the end.
+    bool nextWindow();
+    void seekNear(uint64_t offset);
+    void noteRead(uint64_t offset, size_t asked, int64_t got);
+    // The lines of the mapped text before `end`: those ended by a carriage return, and those
+    // begun; where the count stopped, and whether a Ctrl+Z stopped it.
+    struct TextLines {
+        uint64_t ended = 0, begun = 0;
+        uint64_t end = 0;
+        bool ctrlZ = false;
+    };
+    std::optional<TextLines> linesUpTo(uint64_t end);
+
+    std::string path_;
+    TextMapping asked_;
+    int fd_ = -1;
+    bool formDecided_ = false;
+    TextForm form_;
+
+    // The piece of the mapped text last made: output offsets [windowStart_, cursor_.output).
+    std::vector<uint8_t> source_, window_;
+    uint64_t windowStart_ = 0;
+    TextPoint cursor_;
+    bool atEnd_ = false;  // cursor_ is the end of the text
+    // Places where a character starts, one every checkpointSpacing bytes of mapped text or
+    // so, ascending: a seek starts from the nearest before it.
+    static constexpr uint64_t checkpointSpacing = 256 * 1024;
+    std::vector<TextPoint> checkpoints_;
+    int64_t size_ = -1;
+
+    // What the program's reads reached.
+    bool opened_ = false;
+    bool readPastEnd_ = false;
+    uint64_t furthest_ = 0;
+    uint64_t lastReadStart_ = 0;
+};
+
+}  // namespace machine

@@ -1,0 +1,49 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "machine/core/config.h"
+
+namespace machine {
+
+// How one file's text is shown, once its mapping is decided.
+struct TextForm {
+    bool utf8 = false;       // decoded from UTF-8 into code page 437
+    bool unixLines = false;  // each line feed written as CR LF
+    // A file that is neither DOS text as it stands keeps its tabs only as the PC's character.
+    bool expandsTabs() const { return utf8 || unixLines; }
+    bool asItIs() const { return !utf8 && !unixLines; }
+};
+
+// Decides a file's form from its bytes, fed in pieces in order: the auto parts of the mapping
+// look at the whole file, but a look stops counting once nothing further can change the answer
+// (a byte that is not UTF-8 and a CR LF settle both).
+class TextFormFinder {
+  public:
+    explicit TextFormFinder(TextMapping asked);
+
+    void feed(const uint8_t* bytes, size_t size);
+    // Nothing that follows can change the form.
+    bool settled() const;
+    // The form, once the whole file (or as much as settled it) was fed.
+    TextForm form() const;
+
+  private:
+    void checkUtf8(const uint8_t* bytes, size_t size);
+    void checkLineEnds(const uint8_t* bytes, size_t size);
+    bool encodingSettled() const;
+    bool linesSettled() const;
+
+    TextMapping asked_;
+    bool validUtf8_ = true;
+    bool above127_ = false;
+    bool lineFeed_ = false;
+    bool crLf_ = false;
+    bool lastWasCr_ = false;
+    // A UTF-8 sequence cut by the end of a piece: the continuation bytes it still needs, and
+    // the range the first of them must fall in (overlong forms and surrogates are not UTF-8).
+    uint8_t needed_ = 0;
+    uint8_t low_ = 0x80, high_ = 0xBF;
+};
+
+}  // namespace machine

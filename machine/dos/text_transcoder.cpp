@@ -1,0 +1,118 @@
+#include "machine/dos/text_transcoder.h"
+
+#include "codepage/cp437_text.h"
+
+namespace machine {
+
+namespace {
+
+constexpr uint8_t tab = 9, lineFeed = 10, carriageReturn = 13;
+constexpr uint8_t replacement = '?';
+
+// One UTF-8 character at `at`: its code and length, or length 0 when the bytes there are not
+// UTF-8 (then `bad` bytes, the longest start of a sequence that was still valid, make one '?'),
+// or `cut` when the sequence may go on beyond `end`.
+struct Decoded {
+    char32_t code = 0;
+    uint8_t length = 0;
+    uint8_t bad = 1;
+    bool cut = false;
+};
+
+Decoded decodeUtf8(const uint8_t* at, const uint8_t* end) {
+    Decoded d;
+    const uint8_t b = *at;
+    uint8_t needed = 0;
+    uint8_t low = 0x80, high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+        needed = 1;
+        d.code = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        needed = 2;
+        d.code = b & 0x0F;
+        low = b == 0xE0 ? 0xA0 : 0x80;
+        high = b == 0xED ? 0x9F : 0xBF;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        needed = 3;
+        d.code = b & 0x07;
+        low = b == 0xF0 ? 0x90 : 0x80;
+        high = b == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return d;
+    }
+    for (uint8_t k = 1; k <= needed; ++k) {
+        if (at + k == end) {
+            d.cut = true;
+            d.bad = k;
+            return d;
+        }
+        const uint8_t c = at[k];
+        if (c < low || c > high) {
+            d.bad = k;
+            return d;
+        }
+        low = 0x80, high = 0xBF;
+        d.code = (d.code << 6) | (c & 0x3F);
+    }
+    d.length = static_cast<uint8_t>(needed + 1);
+    return d;
+}
+
+}  // namespace
+
+size_t transcodeText(const TextForm& form, TextPoint& point, const uint8_t* source, size_t size,
+                     bool fileEnds, uint8_t* out) {
+    const bool tabs = form.expandsTabs();
+    const uint8_t* at = source;
+    const uint8_t* const end = source + size;
+    uint8_t* o = out;
+    uint32_t column = point.column;
+    bool afterCr = point.afterCr;
+    while (at < end) {
+        const uint8_t b = *at;
+        if (b >= 0x80 && form.utf8) {
+            const Decoded d = decodeUtf8(at, end);
+            if (d.cut && !fileEnds)
+                break;
+            if (d.length == 0) {
+                *o++ = replacement;
+                ++column;
+                at += d.bad;
+            } else {
+                const codepage::TextGlyphs g = codepage::cp437ForText(d.code);
+                for (uint8_t k = 0; k < g.length; ++k)
+                    *o++ = static_cast<uint8_t>(g.bytes[k]);
+                column += g.length;
+                at += d.length;
+            }
+            afterCr = false;
+            continue;
+        }
+        ++at;
+        if (b == tab && tabs) {
+            const uint32_t spaces = 8 - column % 8;
+            for (uint32_t k = 0; k < spaces; ++k)
+                *o++ = ' ';
+            column += spaces;
+        } else if (b == lineFeed && form.unixLines) {
+            *o++ = carriageReturn;
+            *o++ = lineFeed;
+            column = 0;
+        } else {
+            *o++ = b;
+            if (b == carriageReturn || (b == lineFeed && afterCr)) {
+                column = 0;
+            } else {
+                ++column;
+            }
+        }
+        afterCr = b == carriageReturn;
+    }
+    point.source += static_cast<uint64_t>(at - source);
+    point.output += static_cast<uint64_t>(o - out);
+    point.column = column;
+    point.afterCr = afterCr;
+    return static_cast<size_t>(o - out);
+}
+
+}  // namespace machine
