@@ -284,6 +284,30 @@ TEST_F(MappedFile, IsReadInPlaceOfTheDirectorysFileAndNeverWritten) {
     EXPECT_EQ(dir_.read("CREWMRPH.DOC"), "the directory's own");
 }
 
+// DOS reports the offsets and the size of the text the program reads, not of the host file.
+TEST_F(MappedFile, SeeksAndSizesAreThoseOfTheMappedText) {
+    elsewhere_.write("notes.nfo", "\xE2\x95\x94\xE2\x95\x97\nab\n");  // ╔╗ LF ab LF
+    const uint16_t h = callMapped(0x3D00, 0, 0, "CREWMRPH.DOC").ax;
+    auto seekMapped = [&](uint8_t from, int32_t distance) {
+        Registers r;
+        r.ax = static_cast<uint16_t>(0x4200 | from);
+        r.bx = h;
+        r.cx = static_cast<uint16_t>(static_cast<uint32_t>(distance) >> 16);
+        r.dx = static_cast<uint16_t>(distance);
+        mapped_->interrupt(0x21, r);
+        return r;
+    };
+    const Registers end = seekMapped(2, 0);
+    EXPECT_FALSE(end.carry());
+    EXPECT_EQ(end.ax, 8);  // C9 BB CR LF a b CR LF
+    EXPECT_EQ(end.dx, 0);
+    EXPECT_EQ(seekMapped(0, 4).ax, 4);
+    const Registers r = callMapped(0x3F00, h, 100);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(rt::transferBuffer()), r.ax), "ab\r\n");
+    EXPECT_TRUE(seekMapped(1, -16).carry());  // before the start
+    callMapped(0x3E00, h);
+}
+
 TEST_F(MappedFile, ThatIsGoneIsNotFound) {
     std::filesystem::remove(elsewhere_.file("notes.nfo"));
     EXPECT_EQ(readAll("CREWMRPH.DOC"), "error 2");
