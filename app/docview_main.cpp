@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/document_notes.h"
 #include "app/host_options.h"
 #include "app/terminal_choice.h"
 #include "app/terminal_required.h"
@@ -16,6 +17,8 @@
 #include "machine/core/config.h"
 #include "machine/core/machine.h"
 #include "machine/dos/dos_prompt.h"
+#include "machine/dos/host_paths.h"
+#include "machine/dos/mapped_text.h"
 #include "viewer/docview.h"
 
 namespace {
@@ -36,13 +39,50 @@ app::HostCommandLine docviewCommandLine() {
     c.operand = "FILE";
     c.operandHelp =
         "It shows CREWMRPH.DOC of the current directory, or FILE in its place (read-only):\n"
-        "any document in code page 437, the PC's character set, such as an .NFO or .DIZ file\n"
-        "with box drawing. A file in UTF-8 shows as its bytes, as it would on the PC.\n"
+        "a document in code page 437, the PC's character set, such as an .NFO or .DIZ file\n"
+        "with box drawing, or a text in UTF-8 or with Unix line ends, shown in code page 437.\n"
         "For example, in the source folder: docview doc/CREWMRPH.DOC";
+    c.textMapping = true;
+    c.memory = true;
     return c;
 }
 
-int runInTerminal(const app::HostOptions& options) {
+// The document the PC reads, and what to say of it after the run: the folder's own
+// CREWMRPH.DOC stands in DOS's directory as it is, but is handed over as the mapped file too,
+// byte for byte, so that the host sees how far it was read.
+struct Document {
+    std::string shownAs;  // in the notes
+    bool missing = false;
+};
+
+Document chooseDocument(app::HostOptions& run) {
+    machine::MachineConfig& config = run.config;
+    if (run.operand) {
+        config.mappedName = documentName;
+        config.mappedFile = std::filesystem::absolute(*run.operand).string();
+        return {*run.operand};
+    }
+    std::string found = documentName;
+    if (!std::filesystem::exists(found) && !machine::findIgnoringCase("", documentName, found))
+        return {documentName, true};
+    if (std::filesystem::is_regular_file(found)) {
+        config.mappedName = documentName;
+        config.mappedFile = std::filesystem::absolute(found).string();
+        config.mappedText = {machine::TextEncoding::Cp437, machine::LineEnds::Dos};
+    }
+    return {documentName};
+}
+
+// What the user is told once the terminal is theirs again.
+std::string noteAfterRun(machine::Machine& pc, const Document& document, int code) {
+    if (document.missing && code == 0)
+        return app::noDocumentNote(documentName, std::filesystem::current_path().string());
+    if (machine::MappedText* text = pc.mappedText())
+        return app::cutDocumentNote(document.shownAs, text->reading(), pc.config().memoryLimit);
+    return {};
+}
+
+int runInTerminal(const app::HostOptions& options, const Document& document, std::string& note) {
     frontend::TerminalHostOptions hostOptions;
     hostOptions.profile = app::chosenProfile(options.colour);
     frontend::TerminalHost host(hostOptions);
@@ -50,7 +90,9 @@ int runInTerminal(const app::HostOptions& options) {
     try {
         machine::Machine pc(config, host);
         machine::showCommandLine(pc, "docview");
-        return pc.run([] { viewer::runDocview(); });
+        const int code = pc.run([] { viewer::runDocview(); });
+        note = noteAfterRun(pc, document, code);
+        return code;
     } catch (const machine::InputEnded& e) {
         host.restore();
         std::fprintf(stderr, "\r\ndocview: %s\n", e.what);
@@ -83,12 +125,14 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "docview: cannot show %s: %s\n", path.c_str(), fault.c_str());
             return app::refusedExitCode;
         }
-        run.config.mappedName = documentName;
-        run.config.mappedFile = std::filesystem::absolute(path).string();
     }
     if (const std::string fault = app::notTerminalFault(0, 1); !fault.empty()) {
         std::fprintf(stderr, "docview: %s\n", fault.c_str());
         return app::refusedExitCode;
     }
-    return runInTerminal(run);
+    const Document document = chooseDocument(run);
+    std::string note;
+    const int code = runInTerminal(run, document, note);
+    std::fputs(note.c_str(), stderr);
+    return code;
 }

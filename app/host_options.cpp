@@ -41,6 +41,19 @@ constexpr Choice<GraphicsMode> graphicsTable[] = {
 };
 constexpr std::span<const Choice<GraphicsMode>> graphicsChoices{graphicsTable};
 
+constexpr Choice<machine::TextEncoding> encodingTable[] = {
+    {"auto", machine::TextEncoding::Auto},
+    {"cp437", machine::TextEncoding::Cp437},
+    {"utf-8", machine::TextEncoding::Utf8},
+};
+constexpr std::span<const Choice<machine::TextEncoding>> encodingChoices{encodingTable};
+
+constexpr Choice<machine::LineEnds> linesTable[] = {
+    {"auto", machine::LineEnds::Auto},
+    {"dos", machine::LineEnds::Dos},
+};
+constexpr std::span<const Choice<machine::LineEnds>> linesChoices{linesTable};
+
 // The EGA's 350 scan lines hold 43 rows of the 8-line font; only the VGA's 400 hold 50.
 bool showsRows(Adapter adapter, uint8_t rows) {
     const machine::AdapterTraits& t = machine::traitsOf(adapter);
@@ -145,6 +158,35 @@ std::optional<std::string> choosePrinter(std::string_view value, std::string& ta
     return std::nullopt;
 }
 
+// A number and its unit, K, M or G (upper or lower case, a B after it allowed), within the
+// PC's range.
+std::optional<std::string> chooseMemory(std::string_view value, uint32_t& bytes) {
+    const std::string refusal = "option '--memory' takes a size from " + memoryText(leastMemory) +
+                                " to " + memoryText(mostMemory) + ", such as 256M; not '" +
+                                std::string(value) + "'";
+    size_t digits = 0;
+    uint64_t number = 0;
+    while (digits < value.size() && std::isdigit(static_cast<unsigned char>(value[digits])) &&
+           number < mostMemory) {
+        number = number * 10 + static_cast<uint64_t>(value[digits] - '0');
+        ++digits;
+    }
+    std::string_view unit = value.substr(digits);
+    if (unit.size() == 2 && (unit[1] == 'B' || unit[1] == 'b'))
+        unit.remove_suffix(1);
+    if (digits == 0 || unit.size() != 1)
+        return refusal;
+    const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(unit[0])));
+    const int shift = u == 'K' ? 10 : (u == 'M' ? 20 : (u == 'G' ? 30 : -1));
+    if (shift < 0)
+        return refusal;
+    const uint64_t size = number << shift;
+    if (size < leastMemory || size > mostMemory)
+        return refusal;
+    bytes = static_cast<uint32_t>(size);
+    return std::nullopt;
+}
+
 std::optional<std::string> applyOption(const HostCommandLine& host, std::string_view option,
                                        std::string_view value, HostOptions& options) {
     machine::MachineConfig& config = options.config;
@@ -158,6 +200,14 @@ std::optional<std::string> applyOption(const HostCommandLine& host, std::string_
         return choose(host.adapters, "adapter", value, config.adapter);
     if (option == "--rows")
         return choose(host.rows, "row count", value, config.textRows);
+    if (option == "--memory")
+        return chooseMemory(value, config.memoryLimit);
+    if (option == "--encoding" || option == "--lines")
+        options.textMappingGiven = true;
+    if (option == "--encoding")
+        return choose(encodingChoices, "encoding", value, config.mappedText.encoding);
+    if (option == "--lines")
+        return choose(linesChoices, "kind of line ends", value, config.mappedText.lines);
     return choose(host.mice, "mouse", value, config.mouse);
 }
 
@@ -166,7 +216,9 @@ bool takesValue(const HostCommandLine& host, std::string_view option) {
     return option == "--adapter" || option == "--colour" || option == "--color" ||
            (option == "--rows" && !host.rows.empty()) ||
            (option == "--mouse" && !host.mice.empty()) || (option == "--printer" && host.printer) ||
-           (option == "--graphics" && host.graphics);
+           (option == "--graphics" && host.graphics) ||
+           ((option == "--encoding" || option == "--lines") && host.textMapping) ||
+           (option == "--memory" && host.memory);
 }
 
 // A program's one argument that is not an option.
@@ -190,6 +242,16 @@ std::optional<std::string> checkRows(const HostCommandLine& host,
 }
 
 }  // namespace
+
+std::string memoryText(uint32_t bytes) {
+    if (bytes % (1u << 30) == 0)
+        return std::to_string(bytes >> 30) + "G";
+    if (bytes % (1u << 20) == 0)
+        return std::to_string(bytes >> 20) + "M";
+    if (bytes % (1u << 10) == 0)
+        return std::to_string(bytes >> 10) + "K";
+    return std::to_string(bytes) + " bytes";
+}
 
 const std::span<const Choice<Adapter>> allAdapters{adapterTable};
 const std::span<const Choice<MouseKind>> allMice{mouseTable};
@@ -223,6 +285,10 @@ HostOptions parseHostOptions(const HostCommandLine& host, std::span<const std::s
     }
     if (auto error = checkRows(host, options.config))
         return refuse(std::move(*error));
+    if (options.textMappingGiven && !options.operand)
+        return refuse("options '--encoding' and '--lines' say how " + std::string(host.operand) +
+                      " is shown; name it, e.g. " + std::string(host.program) +
+                      " --encoding utf-8 CREWMRPH.DOC");
     options.config.startMode = machine::isMonochrome(options.config.adapter) ? 7 : 3;
     return options;
 }
@@ -259,6 +325,23 @@ std::string usage(const HostCommandLine& host) {
         u += "  --printer TARGET  where printouts go (default " + printerDefault +
              "): a file, appended to;\n";
         u += indent + "a device file; or '|COMMAND', which gets each printout\n";
+    }
+    if (host.textMapping) {
+        u += "  --encoding HOW    how " + std::string(host.operand) +
+             "'s characters are read (default auto: UTF-8\n";
+        u += indent + "when the file is valid UTF-8 with characters above 127,\n";
+        u += indent + "else cp437, byte for byte): " + namesOf(encodingChoices) + "\n";
+        u += "  --lines HOW       " + std::string(host.operand) +
+             "'s line ends (default auto: LF shown as CR LF\n";
+        u += indent + "when the file has no CR LF, else as they are): " + namesOf(linesChoices) +
+             "\n";
+        u += indent + "in UTF-8 or with LF line ends, tabs go to every 8th column\n";
+    }
+    if (host.memory) {
+        u += "  --memory SIZE     the PC's memory for the program (default " +
+             memoryText(d.memoryLimit) + "):\n";
+        u += indent + memoryText(leastMemory) + " to " + memoryText(mostMemory) +
+             ", such as 640K, 256M, 1G\n";
     }
     u += "  --colour MODE     how the terminal gets colours (default auto: as it answers\n";
     u += indent + "when asked): " + namesOf(colourChoices) + "\n";

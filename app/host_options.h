@@ -41,7 +41,18 @@ struct HostCommandLine {
     std::string_view operand = {};
     std::string_view operandHelp = {};
     bool graphics = false;  // whether --graphics is offered
+    // Whether --encoding and --lines (how the operand's text is shown) and --memory (the PC's
+    // memory for the program) are offered.
+    bool textMapping = false;
+    bool memory = false;
 };
+
+// The PC's memory for a program: from its 640 KB of conventional memory up to 1 GB.
+constexpr uint32_t leastMemory = 640 * 1024;
+constexpr uint32_t mostMemory = 1024 * 1024 * 1024;
+
+// A memory size as the options write it: 640K, 64M, 1G.
+std::string memoryText(uint32_t bytes);
 
 // How the terminal is sent colours: as it answers when asked (auto), through its palette,
 // in direct 24-bit colour, or as the nearest of 256. The one option about the terminal, not
@@ -60,7 +71,8 @@ struct HostOptions {
     std::optional<std::string> operand;
     ColourMode colour = ColourMode::Auto;
     GraphicsMode graphics = GraphicsMode::Auto;
-    std::string error;  // for Refuse: what is wrong with the command line
+    bool textMappingGiven = false;  // --encoding or --lines was on the command line
+    std::string error;              // for Refuse: what is wrong with the command line
 };
 
 // The exit code of a host that refuses its command line, as command-line tools give.

@@ -30,7 +30,8 @@ bool exists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
-// The entry of `directory` whose name equals `name` but for letter case.
+}  // namespace
+
 bool findIgnoringCase(const std::string& directory, const std::string& name, std::string& found) {
     DIR* d = opendir(directory.empty() ? "." : directory.c_str());
     if (d == nullptr)
@@ -47,8 +48,6 @@ bool findIgnoringCase(const std::string& directory, const std::string& name, std
     closedir(d);
     return ok;
 }
-
-}  // namespace
 
 Resolved resolve(const Machine& m, std::string dosName) {
     if (dosName.size() >= 2 && dosName[1] == ':')

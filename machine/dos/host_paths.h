@@ -12,6 +12,10 @@ std::string upper(std::string_view s);
 
 bool isDirectory(const std::string& path);
 
+// The entry of `directory` (empty: the current one) whose name equals `name` but for letter
+// case, as DOS finds a name.
+bool findIgnoringCase(const std::string& directory, const std::string& name, std::string& found);
+
 // Where a DOS name is on the host.
 struct Resolved {
     uint16_t error = 0;  // pathNotFound when a directory on the way is missing

@@ -310,3 +310,69 @@ TEST(HostOptions, UsageNamesEveryValueAndTheDefaultsWithin80Columns) {
 }
 
 }  // namespace
+
+// docview's own: how FILE's text is shown, and the PC's memory, from its conventional 640K to
+// 1G in the units people write.
+TEST(HostOptions, TheTextMappingAndTheMemoryOfAViewer) {
+    HostCommandLine host = docviewLike();
+    host.operand = "FILE";
+    host.textMapping = true;
+    host.memory = true;
+    using machine::LineEnds;
+    using machine::TextEncoding;
+    const struct {
+        std::vector<std::string_view> args;
+        TextEncoding encoding;
+        LineEnds lines;
+        uint32_t memory;
+    } cases[] = {
+        {{"A.TXT"}, TextEncoding::Auto, LineEnds::Auto, 64u << 20},
+        {{"--encoding", "utf-8", "A.TXT"}, TextEncoding::Utf8, LineEnds::Auto, 64u << 20},
+        {{"--encoding=CP437", "--lines=dos", "A.TXT"},
+         TextEncoding::Cp437,
+         LineEnds::Dos,
+         64u << 20},
+        {{"--memory", "640K"}, TextEncoding::Auto, LineEnds::Auto, 640u << 10},
+        {{"--memory=1g"}, TextEncoding::Auto, LineEnds::Auto, 1u << 30},
+        {{"--memory", "256MB"}, TextEncoding::Auto, LineEnds::Auto, 256u << 20},
+        {{"--memory", "1024m"}, TextEncoding::Auto, LineEnds::Auto, 1u << 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        const HostOptions o = parse(c.args, host);
+        ASSERT_EQ(o.action, Action::Run) << o.error;
+        EXPECT_EQ(o.config.mappedText.encoding, c.encoding);
+        EXPECT_EQ(o.config.mappedText.lines, c.lines);
+        EXPECT_EQ(o.config.memoryLimit, c.memory);
+    }
+    const std::string range = "option '--memory' takes a size from 640K to 1G, such as 256M; not ";
+    const struct {
+        std::vector<std::string_view> args;
+        std::string error;
+    } refused[] = {
+        {{"--memory", "639K"}, range + "'639K'"},
+        {{"--memory", "1025M"}, range + "'1025M'"},
+        {{"--memory", "99999999999999999999G"}, range + "'99999999999999999999G'"},
+        {{"--memory", "64"}, range + "'64'"},
+        {{"--memory", "M"}, range + "'M'"},
+        {{"--memory", "64Q"}, range + "'64Q'"},
+        {{"--encoding", "latin1", "A.TXT"},
+         "unknown encoding 'latin1'; choose from auto, cp437, utf-8"},
+        {{"--lines", "unix", "A.TXT"}, "unknown kind of line ends 'unix'; choose from auto, dos"},
+        {{"--encoding", "utf-8"},
+         "options '--encoding' and '--lines' say how FILE is shown; name it, e.g. docview "
+         "--encoding utf-8 CREWMRPH.DOC"},
+    };
+    for (const auto& c : refused) {
+        const HostOptions o = parse(c.args, host);
+        EXPECT_EQ(o.action, Action::Refuse) << joined(c.args);
+        EXPECT_EQ(o.error, c.error) << joined(c.args);
+    }
+    for (const char* option : {"--encoding", "--lines", "--memory"})
+        EXPECT_EQ(parse({option, "auto"}).error, "unknown option '" + std::string(option) + "'")
+            << "a program that does not offer it";
+    const std::string text = app::usage(host);
+    for (const char* line : {"  --encoding HOW    ", "  --lines HOW       ",
+                             "  --memory SIZE     the PC's memory for the program (default 64M)"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+}
