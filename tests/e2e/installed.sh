@@ -21,6 +21,12 @@ for program in docview picshow picpack; do
     [[ -s $page ]] || fail "no manual page for $program"
     warnings=$(zcat "$page" | groff -ww -man -Tutf8 2>&1 > /dev/null)
     [[ -z $warnings ]] || fail "$program.1: $warnings"
+    zcat "$page" | groff -man -Tutf8 2> /dev/null | grep -q "crewview $version" ||
+        fail "$program.1 does not name the version"
+    # The page in the source tree reads whole too, as man -l shows it.
+    source_page=$(dirname "$0")/../../man/$program.1
+    shown=$(groff -ww -man -Tutf8 "$source_page" 2>&1)
+    [[ $shown != *@* ]] || fail "man -l $source_page shows a placeholder: $(grep -m1 @ <<<"$shown")"
 done
 cmp -s "$prefix/share/docview/CREWMRPH.DOC" "$(dirname "$0")/../../doc/CREWMRPH.DOC" ||
     fail "the shipped document is not installed as it is"
