@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "machine/core/posix_calls.h"
+#include "machine/dos/file_look.h"
 
 namespace machine {
 
@@ -18,8 +19,6 @@ namespace {
 
 // The source is read and mapped this much at a time.
 constexpr size_t pieceSize = 64 * 1024;
-// The look that decides the form reads larger pieces: it only counts.
-constexpr size_t lookSize = 1024 * 1024;
 
 constexpr uint8_t carriageReturn = 13, lineFeed = 10, ctrlZ = 26;
 
@@ -89,18 +88,10 @@ int MappedText::open() {
 }
 
 bool MappedText::decideForm() {
-    TextFormFinder finder(asked_);
-    std::vector<uint8_t> piece(lookSize);
-    for (uint64_t at = 0; !finder.settled();) {
-        const ssize_t n = readAt(fd_, piece.data(), piece.size(), at);
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        finder.feed(piece.data(), static_cast<size_t>(n));
-        at += static_cast<uint64_t>(n);
-    }
-    form_ = finder.form();
+    const std::optional<TextForm> form = lookAtFile(fd_, asked_);
+    if (!form)
+        return false;
+    form_ = *form;
     formDecided_ = true;
     return true;
 }

@@ -25,71 +25,108 @@ void TextFormFinder::feed(const uint8_t* bytes, size_t size) {
         checkLineEnds(bytes, size);
 }
 
+namespace {
+
+// The range of the first continuation byte after a lead byte, and how many follow it; none for
+// a byte that cannot start a sequence. The ranges keep out overlong forms, surrogates and
+// characters beyond U+10FFFF.
+struct Lead {
+    uint8_t needed, low, high;
+};
+
+Lead leadOf(uint8_t b) {
+    if (b >= 0xC2 && b <= 0xDF)
+        return {1, 0x80, 0xBF};
+    if (b >= 0xE0 && b <= 0xEF)
+        return {2, static_cast<uint8_t>(b == 0xE0 ? 0xA0 : 0x80),
+                static_cast<uint8_t>(b == 0xED ? 0x9F : 0xBF)};
+    if (b >= 0xF0 && b <= 0xF4)
+        return {3, static_cast<uint8_t>(b == 0xF0 ? 0x90 : 0x80),
+                static_cast<uint8_t>(b == 0xF4 ? 0x8F : 0xBF)};
+    return {0, 0, 0};
+}
+
+// Where the plain ASCII from `at` ends: most text is mostly that, so sixteen bytes at a time.
+size_t asciiRunEnd(const uint8_t* bytes, size_t at, size_t size) {
+    constexpr uint64_t highs = 0x8080808080808080ull;
+    uint64_t a, b;
+    while (at + 16 <= size) {
+        std::memcpy(&a, bytes + at, 8);
+        std::memcpy(&b, bytes + at + 8, 8);
+        if (((a | b) & highs) != 0)
+            break;
+        at += 16;
+    }
+    while (at < size && bytes[at] < 0x80)
+        ++at;
+    return at;
+}
+
+}  // namespace
+
 void TextFormFinder::checkUtf8(const uint8_t* bytes, size_t size) {
     size_t i = 0;
-    while (i < size) {
-        if (needed_ == 0) {
-            // Plain ASCII eight bytes at a time: most text is mostly that.
-            uint64_t word;
-            while (i + 8 <= size) {
-                std::memcpy(&word, bytes + i, 8);
-                if ((word & 0x8080808080808080ull) != 0)
-                    break;
-                i += 8;
-            }
-            if (i == size)
-                return;
-            const uint8_t b = bytes[i++];
-            if (b < 0x80)
-                continue;
-            above127_ = true;
-            low_ = 0x80, high_ = 0xBF;
-            if (b >= 0xC2 && b <= 0xDF) {
-                needed_ = 1;
-            } else if (b >= 0xE0 && b <= 0xEF) {
-                needed_ = 2;
-                if (b == 0xE0)
-                    low_ = 0xA0;
-                if (b == 0xED)
-                    high_ = 0x9F;
-            } else if (b >= 0xF0 && b <= 0xF4) {
-                needed_ = 3;
-                if (b == 0xF0)
-                    low_ = 0x90;
-                if (b == 0xF4)
-                    high_ = 0x8F;
-            } else {
-                validUtf8_ = false;
-                return;
-            }
-            continue;
-        }
-        const uint8_t b = bytes[i++];
-        if (b < low_ || b > high_) {
+    // A sequence the last piece cut short goes on here.
+    for (; needed_ > 0 && i < size; ++i, --needed_) {
+        if (bytes[i] < low_ || bytes[i] > high_) {
             validUtf8_ = false;
             return;
         }
         low_ = 0x80, high_ = 0xBF;
-        --needed_;
+    }
+    while ((i = asciiRunEnd(bytes, i, size)) < size) {
+        above127_ = true;
+        const Lead lead = leadOf(bytes[i++]);
+        if (lead.needed == 0) {
+            validUtf8_ = false;
+            return;
+        }
+        uint8_t low = lead.low, high = lead.high;
+        uint8_t k = 0;
+        for (; k < lead.needed && i < size; ++k, ++i) {
+            if (bytes[i] < low || bytes[i] > high) {
+                validUtf8_ = false;
+                return;
+            }
+            low = 0x80, high = 0xBF;
+        }
+        if (k < lead.needed) {
+            needed_ = static_cast<uint8_t>(lead.needed - k);
+            low_ = low, high_ = high;
+        }
     }
 }
 
 void TextFormFinder::checkLineEnds(const uint8_t* bytes, size_t size) {
     if (size == 0)
         return;
+    if (!lineFeed_)
+        lineFeed_ = std::memchr(bytes, '\n', size) != nullptr;
+    if (lastWasCr_ && bytes[0] == '\n') {
+        crLf_ = true;
+        return;
+    }
+    // A CR LF is found by its CR, which a Unix file seldom has: the search runs on at full speed.
     const uint8_t* end = bytes + size;
     for (const uint8_t* at = bytes; at < end;) {
-        const auto* lf = static_cast<const uint8_t*>(std::memchr(at, '\n', end - at));
-        if (lf == nullptr)
+        const auto* cr = static_cast<const uint8_t*>(std::memchr(at, '\r', end - at));
+        if (cr == nullptr)
             break;
-        lineFeed_ = true;
-        if (lf == bytes ? lastWasCr_ : lf[-1] == '\r') {
+        if (cr + 1 < end && cr[1] == '\n') {
             crLf_ = true;
             return;
         }
-        at = lf + 1;
+        at = cr + 1;
     }
     lastWasCr_ = end[-1] == '\r';
+}
+
+void TextFormFinder::takeLater(const TextFormFinder& later) {
+    validUtf8_ = validUtf8_ && later.validUtf8_;
+    above127_ = above127_ || later.above127_;
+    lineFeed_ = lineFeed_ || later.lineFeed_;
+    crLf_ = crLf_ || later.crLf_;
+    needed_ = later.needed_;
 }
 
 TextForm TextFormFinder::form() const {

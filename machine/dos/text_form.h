@@ -28,6 +28,14 @@ class TextFormFinder {
     // The form, once the whole file (or as much as settled it) was fed.
     TextForm form() const;
 
+    // A look in parts, each with a finder of its own: a part after the first starts after the
+    // byte before it, and skips the continuation bytes of a sequence that the part before it
+    // began; that part's finder takes them as the bytes it still needs.
+    void startAfter(uint8_t previous) { lastWasCr_ = previous == '\r'; }
+    uint8_t bytesStillNeeded() const { return needed_; }
+    // What a later part found, taken into this one, the first part's.
+    void takeLater(const TextFormFinder& later);
+
   private:
     void checkUtf8(const uint8_t* bytes, size_t size);
     void checkLineEnds(const uint8_t* bytes, size_t size);

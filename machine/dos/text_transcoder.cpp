@@ -1,5 +1,7 @@
 #include "machine/dos/text_transcoder.h"
 
+#include <cstring>
+
 #include "codepage/cp437_text.h"
 
 namespace machine {
@@ -8,6 +10,31 @@ namespace {
 
 constexpr uint8_t tab = 9, lineFeed = 10, carriageReturn = 13;
 constexpr uint8_t replacement = '?';
+
+// Bytes that map to themselves wherever they are: printable ASCII. Eight at a time, a word of
+// them has no high bit set and no byte below 32.
+bool plain(uint8_t b) {
+    return b >= 0x20 && b < 0x80;
+}
+
+bool allPlain(uint64_t word) {
+    constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    return ((word | ((word - 0x20 * ones) & ~word)) & highs) == 0;
+}
+
+// The run of plain bytes from `at`: where it ends.
+const uint8_t* plainRun(const uint8_t* at, const uint8_t* end) {
+    uint64_t word;
+    while (end - at >= 8) {
+        std::memcpy(&word, at, 8);
+        if (!allPlain(word))
+            break;
+        at += 8;
+    }
+    while (at < end && plain(*at))
+        ++at;
+    return at;
+}
 
 // One UTF-8 character at `at`: its code and length, or length 0 when the bytes there are not
 // UTF-8 (then `bad` bytes, the longest start of a sequence that was still valid, make one '?'),
@@ -69,6 +96,16 @@ size_t transcodeText(const TextForm& form, TextPoint& point, const uint8_t* sour
     uint32_t column = point.column;
     bool afterCr = point.afterCr;
     while (at < end) {
+        // Most of a text is copied as it is.
+        if (const uint8_t* run = plainRun(at, end); run != at) {
+            const auto n = static_cast<size_t>(run - at);
+            std::memcpy(o, at, n);
+            o += n;
+            column += static_cast<uint32_t>(n);
+            afterCr = false;
+            at = run;
+            continue;
+        }
         const uint8_t b = *at;
         if (b >= 0x80 && form.utf8) {
             const Decoded d = decodeUtf8(at, end);

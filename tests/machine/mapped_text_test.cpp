@@ -1,9 +1,12 @@
 #include "machine/dos/mapped_text.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
+#include "machine/dos/file_look.h"
 #include "tests/support/temp_directory.h"
 
 namespace {
@@ -81,6 +84,45 @@ TEST_F(MappedTextFile, AFileShownAsItIsReadsStraightThrough) {
 TEST_F(MappedTextFile, TheFirstOpenOfAFileThatIsGoneFails) {
     text_ = std::make_unique<MappedText>(dir_.file("none.txt"), TextMapping{});
     EXPECT_EQ(text_->open(), ENOENT);
+}
+
+}  // namespace
+
+namespace {
+
+// A big file is looked at in parts at once: whatever the parts' bounds cut (a UTF-8 sequence,
+// a CR LF), the form is the one a look in one part finds.
+TEST(FileLook, PartsFindWhatOneLookFinds) {
+    using machine::TextForm;
+    const struct {
+        const char* what;
+        std::string bytes;
+        TextForm form;
+    } cases[] = {
+        {"UTF-8, Unix lines", "a╔═╗\nb€ 𝄞 é\nc─\n", {true, true}},
+        {"UTF-8, CR LF", "a╔═╗\r\nb€ 𝄞 é\r\nc─\r\n", {true, false}},
+        {"a stray continuation byte",
+         "a╔═╗\nb\x80"
+         "c\nd─\n",
+         {false, true}},
+        {"a sequence one byte short", "a╔═\xE2\x95\nb\n", {false, true}},
+        {"cut by the file's end", "a╔═╗\nb\xE2\x95", {false, true}},
+        {"a surrogate", "a\xED\xA0\x80z\n", {false, true}},
+        {"ASCII", "plain\ntext\n", {false, true}},
+    };
+    TempDirectory dir;
+    for (const auto& c : cases) {
+        dir.write("look.txt", c.bytes);
+        const int fd = ::open(dir.file("look.txt").c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        for (uint64_t part = 1; part <= c.bytes.size(); ++part) {
+            const std::optional<TextForm> form = machine::lookAtFile(fd, {}, part);
+            ASSERT_TRUE(form) << c.what;
+            EXPECT_EQ(form->utf8, c.form.utf8) << c.what << ", parts of " << part;
+            EXPECT_EQ(form->unixLines, c.form.unixLines) << c.what << ", parts of " << part;
+        }
+        ::close(fd);
+    }
 }
 
 }  // namespace
