@@ -60,7 +60,12 @@ struct LineCounter {
 }  // namespace
 
 MappedText::MappedText(std::string path, TextMapping asked)
-    : path_(std::move(path)), asked_(asked), checkpoints_{TextPoint{}} {}
+    : path_(std::move(path)), asked_(asked), finder_(asked), checkpoints_{TextPoint{}} {
+    // Until the form is decided the text is read as it is, as far as it reads alike.
+    formDecided_ = finder_.settled();
+    if (formDecided_)
+        form_ = finder_.form();
+}
 
 MappedText::~MappedText() {
     if (fd_ >= 0)
@@ -81,8 +86,6 @@ int MappedText::open() {
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         fd_ = fd;
     }
-    if (!formDecided_ && !decideForm())
-        return errno;
     opened_ = true;
     return 0;
 }
@@ -96,7 +99,48 @@ bool MappedText::decideForm() {
     return true;
 }
 
+const TextForm& MappedText::form() {
+    if (!formDecided_)
+        decideForm();
+    return form_;
+}
+
+bool MappedText::readsAlikeUpTo(uint64_t end) {
+    std::vector<uint8_t> piece;
+    while (!formDecided_ && alikeUpTo_ < end) {
+        piece.resize(pieceSize);
+        const ssize_t n = readAt(fd_, piece.data(), pieceSize, alikeUpTo_);
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            // The whole file reads the same in every form, and the finder saw all of it.
+            form_ = finder_.form();
+            formDecided_ = true;
+            break;
+        }
+        const auto size = static_cast<size_t>(n);
+        // What the piece shows settles the form for the whole file, so it says which of its
+        // bytes may be shown otherwise.
+        finder_.feed(piece.data(), size);
+        if (finder_.settled()) {
+            form_ = finder_.form();
+            formDecided_ = true;
+            break;
+        }
+        const bool high = finder_.mayDecodeUtf8(), lineFeeds = finder_.mayMapLineFeeds();
+        const auto differs = [&](uint8_t b) {
+            return b == '\t' || (b >= 0x80 && high) || (b == lineFeed && lineFeeds);
+        };
+        if (std::any_of(piece.begin(), piece.begin() + n, differs))
+            return decideForm();
+        alikeUpTo_ += size;
+    }
+    return true;
+}
+
 int64_t MappedText::read(uint64_t offset, uint8_t* to, size_t count) {
+    if (!formDecided_ && !readsAlikeUpTo(offset + count))
+        return -1;
     const int64_t got =
         form_.asItIs() ? readAsItIs(offset, to, count) : readMapped(offset, to, count);
     noteRead(offset, count, got);
@@ -184,6 +228,8 @@ bool MappedText::nextWindow() {
 }
 
 int64_t MappedText::size() {
+    if (!formDecided_ && !decideForm())
+        return -1;
     if (form_.asItIs()) {
         struct stat st {};
         if (fstat(fd_, &st) != 0)
@@ -204,6 +250,8 @@ int64_t MappedText::size() {
 MappedTextReading MappedText::reading() {
     MappedTextReading r;
     r.opened = opened_;
+    if (opened_ && !readPastEnd_ && !formDecided_ && !decideForm())
+        return MappedTextReading{true, true};
     if (!opened_ || readPastEnd_) {
         r.readWhole = opened_;
         return r;

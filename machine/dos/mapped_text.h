@@ -36,8 +36,11 @@ class MappedText {
     MappedText(const MappedText&) = delete;
     MappedText& operator=(const MappedText&) = delete;
 
-    // Opens the host file for the program (the first open decides the form); gives the errno
-    // of a failure, 0 when it opened.
+    // Opens the host file for the program; gives the errno of a failure, 0 when it opened. The
+    // form is decided as the reads need it: a text whose start reads the same in every form it
+    // may turn out to have (plain ASCII without tabs, its line ends settled) is read as it is
+    // until the first byte that might not be, and where the form is not settled there, the
+    // whole file is looked at.
     int open();
     // Up to `count` bytes of the mapped text from `offset` on; fewer only at its end. -1 with
     // errno set when the host file cannot be read.
@@ -45,13 +48,18 @@ class MappedText {
     // The mapped text's size; -1 with errno set when the host file cannot be read.
     int64_t size();
 
-    const TextForm& form() const { return form_; }
+    // Decides the form if the reads did not.
+    const TextForm& form();
     // What the program's reads took; reads the rest of the text to count it when they did not
     // take all. Nothing is counted when the host file cannot be read.
     MappedTextReading reading();
 
   private:
+    // Decides the form from the whole file.
     bool decideForm();
+    // Reads on from the start that reads the same in every form, up to `end` or until the form
+    // is decided.
+    bool readsAlikeUpTo(uint64_t end);
     int64_t readAsItIs(uint64_t offset, uint8_t* to, size_t count);
     int64_t readMapped(uint64_t offset, uint8_t* to, size_t count);
     // Makes the next piece of the mapped text after cursor_ into window_; false at the end.
@@ -72,6 +80,8 @@ class MappedText {
     int fd_ = -1;
     bool formDecided_ = false;
     TextForm form_;
+    TextFormFinder finder_;
+    uint64_t alikeUpTo_ = 0;  // while undecided: the text reads the same in every form up to here
 
     // The piece of the mapped text last made: output offsets [windowStart_, cursor_.output).
     std::vector<uint8_t> source_, window_;

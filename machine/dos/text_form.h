@@ -25,6 +25,13 @@ class TextFormFinder {
     void feed(const uint8_t* bytes, size_t size);
     // Nothing that follows can change the form.
     bool settled() const;
+    // Whether the form may still turn out to decode UTF-8, or to write line feeds as CR LF: a
+    // byte above 127, or a line feed, may yet not be shown as it is.
+    bool mayDecodeUtf8() const {
+        return asked_.encoding == TextEncoding::Utf8 ||
+               (asked_.encoding == TextEncoding::Auto && validUtf8_);
+    }
+    bool mayMapLineFeeds() const { return asked_.lines != LineEnds::Dos && !crLf_; }
     // The form, once the whole file (or as much as settled it) was fed.
     TextForm form() const;
 

@@ -127,6 +127,31 @@ TEST(MappedDocument, CharactersAcrossThePiecesOfABigFile) {
     EXPECT_EQ(loadMapped(bytes).lines, expected);
 }
 
+// A start that reads the same in every form is read before the form is known; what comes after
+// decides it for the whole file.
+TEST(MappedDocument, ALongPlainStartThenWhatDecides) {
+    std::string start;
+    Lines startLines;
+    for (int i = 0; start.size() < 200'000; ++i) {
+        startLines.push_back("plain ASCII line " + std::to_string(i));
+        start += startLines.back() + "\r\n";
+    }
+    const struct {
+        const char* what;
+        std::string end;
+        std::string lastLine;
+    } cases[] = {
+        {"UTF-8 at the end: its tabs expanded", "caf\xC3\xA9\tx\r\n", "caf\x82    x"},
+        {"CP437 at the end: its tabs kept", "caf\x82\tx\r\n", "caf\x82\tx"},
+        {"a tab alone: ASCII, as it is", "a\tx\r\n", "a\tx"},
+    };
+    for (const auto& c : cases) {
+        Lines expected = startLines;
+        expected.push_back(c.lastLine);
+        EXPECT_EQ(loadMapped(start + c.end).lines, expected) << c.what;
+    }
+}
+
 // What the host needs to say that a document did not fit: the reads stopped short, the lines
 // the text holds, and bounds on those the program took.
 TEST(MappedDocument, AReadingCutShortByMemoryIsSeen) {
