@@ -26,6 +26,21 @@ ssize_t readAt(int fd, uint8_t* to, size_t count, uint64_t offset) {
     return retryOnInterrupt([&] { return ::pread(fd, to, count, static_cast<off_t>(offset)); });
 }
 
+bool hasByteAbove127(const uint8_t* bytes, size_t size) {
+    constexpr uint64_t highs = 0x8080808080808080ull;
+    size_t i = 0;
+    for (uint64_t a, b; i + 16 <= size; i += 16) {
+        std::memcpy(&a, bytes + i, 8);
+        std::memcpy(&b, bytes + i + 8, 8);
+        if (((a | b) & highs) != 0)
+            return true;
+    }
+    for (; i < size; ++i)
+        if (bytes[i] >= 0x80)
+            return true;
+    return false;
+}
+
 // Lines as DOS text is read, counted over the mapped text from its start.
 struct LineCounter {
     uint64_t lines = 0;
@@ -127,11 +142,10 @@ bool MappedText::readsAlikeUpTo(uint64_t end) {
             formDecided_ = true;
             break;
         }
-        const bool high = finder_.mayDecodeUtf8(), lineFeeds = finder_.mayMapLineFeeds();
-        const auto differs = [&](uint8_t b) {
-            return b == '\t' || (b >= 0x80 && high) || (b == lineFeed && lineFeeds);
-        };
-        if (std::any_of(piece.begin(), piece.begin() + n, differs))
+        const uint8_t* bytes = piece.data();
+        if (std::memchr(bytes, '\t', size) != nullptr ||
+            (finder_.mayDecodeUtf8() && hasByteAbove127(bytes, size)) ||
+            (finder_.mayMapLineFeeds() && std::memchr(bytes, lineFeed, size) != nullptr))
             return decideForm();
         alikeUpTo_ += size;
     }

@@ -22,17 +22,20 @@ bool allPlain(uint64_t word) {
     return ((word | ((word - 0x20 * ones) & ~word)) & highs) == 0;
 }
 
-// The run of plain bytes from `at`: where it ends.
-const uint8_t* plainRun(const uint8_t* at, const uint8_t* end) {
+// Copies the run of plain bytes from `at` to `out` as it finds it, a word at a time; gives
+// where the run ends.
+const uint8_t* copyPlainRun(const uint8_t* at, const uint8_t* end, uint8_t*& out) {
     uint64_t word;
     while (end - at >= 8) {
         std::memcpy(&word, at, 8);
         if (!allPlain(word))
             break;
+        std::memcpy(out, &word, 8);
+        out += 8;
         at += 8;
     }
     while (at < end && plain(*at))
-        ++at;
+        *out++ = *at++;
     return at;
 }
 
@@ -97,14 +100,12 @@ size_t transcodeText(const TextForm& form, TextPoint& point, const uint8_t* sour
     bool afterCr = point.afterCr;
     while (at < end) {
         // Most of a text is copied as it is.
-        if (const uint8_t* run = plainRun(at, end); run != at) {
-            const auto n = static_cast<size_t>(run - at);
-            std::memcpy(o, at, n);
-            o += n;
-            column += static_cast<uint32_t>(n);
+        if (const uint8_t* run = copyPlainRun(at, end, o); run != at) {
+            column += static_cast<uint32_t>(run - at);
             afterCr = false;
             at = run;
-            continue;
+            if (at == end)
+                break;
         }
         const uint8_t b = *at;
         if (b >= 0x80 && form.utf8) {
