@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -92,8 +93,14 @@ std::optional<TextForm> lookAtFile(int fd, TextMapping asked, uint64_t partSize)
     // The last part runs to the file's end as it is now, should it have grown.
     parts.back().end = UINT64_MAX;
     std::vector<std::thread> helpers;
-    for (unsigned i = 1; i < count; ++i)
-        helpers.emplace_back([fd, &parts, i] { lookAtPart(fd, parts[i], false); });
+    for (unsigned i = 1; i < count; ++i) {
+        try {
+            helpers.emplace_back([fd, &parts, i] { lookAtPart(fd, parts[i], false); });
+        } catch (const std::system_error&) {
+            // No thread to be had (none left, or a build without them): this one looks.
+            lookAtPart(fd, parts[i], false);
+        }
+    }
     lookAtPart(fd, parts[0], true);
     for (std::thread& t : helpers)
         t.join();

@@ -41,37 +41,6 @@ bool hasByteAbove127(const uint8_t* bytes, size_t size) {
     return false;
 }
 
-// Lines as DOS text is read, counted over the mapped text from its start.
-struct LineCounter {
-    uint64_t lines = 0;
-    bool lineOpen = false;  // characters after the last line's end
-    bool afterCr = false;
-    bool ended = false;  // a Ctrl+Z was reached
-
-    // Counts the bytes up to a Ctrl+Z; gives how many it took.
-    size_t count(const uint8_t* bytes, size_t size) {
-        for (size_t i = 0; i < size; ++i) {
-            const uint8_t b = bytes[i];
-            if (b == ctrlZ) {
-                ended = true;
-                return i;
-            }
-            if (b == carriageReturn) {
-                ++lines;
-                lineOpen = false;
-                afterCr = true;
-                continue;
-            }
-            if (b != lineFeed || !afterCr)
-                lineOpen = true;
-            afterCr = false;
-        }
-        return size;
-    }
-    // The lines so far, the one still open included.
-    uint64_t begun() const { return lines + (lineOpen ? 1 : 0); }
-};
-
 }  // namespace
 
 MappedText::MappedText(std::string path, TextMapping asked)
@@ -270,36 +239,57 @@ MappedTextReading MappedText::reading() {
         r.readWhole = opened_;
         return r;
     }
-    const std::optional<TextLines> whole = linesUpTo(UINT64_MAX);
-    const std::optional<TextLines> beforeLast = linesUpTo(lastReadStart_);
-    const std::optional<TextLines> within = linesUpTo(furthest_);
-    if (!whole || !beforeLast || !within) {
-        r.readWhole = true;  // nothing known to say otherwise
-        return r;
-    }
+    // One count from the start: where the last read began, where the reads ended, the end.
+    LineCounter counter;
+    if (!countUpTo(counter, lastReadStart_))
+        return MappedTextReading{true, true};  // nothing known to say otherwise
+    r.linesBeforeLastRead = counter.lines;
+    if (!countUpTo(counter, furthest_))
+        return MappedTextReading{true, true};
+    r.linesWithinReads = counter.begun();
+    const uint64_t reached = counter.at;
+    if (!countUpTo(counter, UINT64_MAX))
+        return MappedTextReading{true, true};
+    r.lines = counter.begun();
     // The reads took the text when they reached its end, or took its Ctrl+Z.
-    r.readWhole = whole->ctrlZ ? furthest_ > whole->end : furthest_ >= whole->end;
-    r.lines = whole->begun;
-    r.linesBeforeLastRead = beforeLast->ended;
-    r.linesWithinReads = within->begun;
+    r.readWhole = counter.endedByCtrlZ ? furthest_ > counter.at : reached >= counter.at;
     return r;
 }
 
-std::optional<MappedText::TextLines> MappedText::linesUpTo(uint64_t end) {
-    LineCounter counter;
+void MappedText::LineCounter::count(const uint8_t* bytes, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+        const uint8_t b = bytes[i];
+        if (b == ctrlZ) {
+            endedByCtrlZ = true;
+            at += i;
+            return;
+        }
+        if (b == carriageReturn) {
+            ++lines;
+            lineOpen = false;
+            afterCr = true;
+            continue;
+        }
+        if (b != lineFeed || !afterCr)
+            lineOpen = true;
+        afterCr = false;
+    }
+    at += size;
+}
+
+bool MappedText::countUpTo(LineCounter& counter, uint64_t end) {
     std::vector<uint8_t> piece(pieceSize);
-    uint64_t at = 0;
-    while (at < end && !counter.ended) {
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(pieceSize, end - at));
-        const int64_t n = form_.asItIs() ? readAsItIs(at, piece.data(), want)
-                                         : readMapped(at, piece.data(), want);
+    while (counter.at < end && !counter.endedByCtrlZ) {
+        const auto want = static_cast<size_t>(std::min<uint64_t>(pieceSize, end - counter.at));
+        const int64_t n = form_.asItIs() ? readAsItIs(counter.at, piece.data(), want)
+                                         : readMapped(counter.at, piece.data(), want);
         if (n < 0)
-            return std::nullopt;
+            return false;
         if (n == 0)
             break;
-        at += counter.count(piece.data(), static_cast<size_t>(n));
+        counter.count(piece.data(), static_cast<size_t>(n));
     }
-    return TextLines{counter.lines, counter.begun(), at, counter.ended};
+    return true;
 }
 
 }  // namespace machine

@@ -66,14 +66,18 @@ class MappedText {
     bool nextWindow();
     void seekNear(uint64_t offset);
     void noteRead(uint64_t offset, size_t asked, int64_t got);
-    // The lines of the mapped text before `end`: those ended by a carriage return, and those
-    // begun; where the count stopped, and whether a Ctrl+Z stopped it.
-    struct TextLines {
-        uint64_t ended = 0, begun = 0;
-        uint64_t end = 0;
-        bool ctrlZ = false;
+    // Lines as DOS text is read, counted over the mapped text from its start.
+    struct LineCounter {
+        uint64_t at = 0;  // counted up to here
+        uint64_t lines = 0;
+        bool lineOpen = false;  // characters after the last line's end
+        bool afterCr = false;
+        bool endedByCtrlZ = false;  // `at` is the text's Ctrl+Z
+        void count(const uint8_t* bytes, size_t size);
+        uint64_t begun() const { return lines + (lineOpen ? 1 : 0); }
     };
-    std::optional<TextLines> linesUpTo(uint64_t end);
+    // Counts on up to `end`, the text's end or its Ctrl+Z.
+    bool countUpTo(LineCounter& counter, uint64_t end);
 
     std::string path_;
     TextMapping asked_;

@@ -169,6 +169,11 @@ TEST(MappedDocument, AReadingCutShortByMemoryIsSeen) {
     EXPECT_GE(r.linesWithinReads, loaded.lines.size());
     // A read of the program's is 32 KB, some 900 of these lines.
     EXPECT_LT(r.linesWithinReads - r.linesBeforeLastRead, 1000u);
+
+    // A Ctrl+Z ends the text: reads that took it took the whole text, though not the file.
+    const Loaded ended = loadMapped("one\ntwo\n\x1A" + bytes);
+    EXPECT_EQ(ended.lines, (Lines{"one", "two"}));
+    EXPECT_TRUE(ended.reading.readWhole);
 }
 
 }  // namespace
