@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # docview in a real terminal (tmux, 80x25) in a folder without its document: it fades to
 # black, shows the closing screen, waits for one key, writes the credit line and ends with 0,
-# leaving the closing screen visible and the terminal as the shell had it.
+# leaving the closing screen visible and the terminal as the shell had it; its note that there
+# was no document goes to stderr (here a file).
 set -euo pipefail
 
 docview=$(realpath "$1")
 source "$(dirname "$0")/../support/tmux_session.sh"
 
 tmx new-session -d -s "$session" -x 80 -y 25 \
-    "cd '$work' && '$docview'; echo EXIT=\$? > '$work/exit'; stty -a > '$work/stty'; exec sleep 600"
+    "cd '$work' && '$docview' 2> '$work/err'; echo EXIT=\$? > '$work/exit'; stty -a > '$work/stty'; exec sleep 600"
 
 # The closing screen comes once the fades are through (about 3.5 s); its colours stop
 # changing when its own fade-in is done.
@@ -24,6 +25,8 @@ tmx send-keys -t "$session" x
 wait_for 10 test -s "$work/exit" || fail "docview did not end after the key"
 
 [[ $(cat "$work/exit") == "EXIT=0" ]] || fail "exit code: $(cat "$work/exit")"
+[[ $(cat "$work/err") == "docview: no document was shown: there is no CREWMRPH.DOC in "* ]] ||
+    fail "stderr: '$(cat "$work/err")'"
 
 credit="MoRPHaXiS Doc Viewer.  Coding and ANSI by gLiMmErEd sHaDoWs."
 [[ $(row 23) == "$credit"* ]] || fail "row 23 is '$(row 23)'"
