@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "app/document_notes.h"
@@ -63,9 +64,11 @@ Document chooseDocument(app::HostOptions& run) {
         return {*run.operand};
     }
     std::string found = documentName;
-    if (!std::filesystem::exists(found) && !machine::findIgnoringCase("", documentName, found))
+    std::error_code error;
+    if (!std::filesystem::exists(found, error) &&
+        !machine::findIgnoringCase("", documentName, found))
         return {documentName, true};
-    if (std::filesystem::is_regular_file(found)) {
+    if (std::filesystem::is_regular_file(found, error)) {
         config.mappedName = documentName;
         config.mappedFile = std::filesystem::absolute(found).string();
         config.mappedText = {machine::TextEncoding::Cp437, machine::LineEnds::Dos};
@@ -75,8 +78,9 @@ Document chooseDocument(app::HostOptions& run) {
 
 // What the user is told once the terminal is theirs again.
 std::string noteAfterRun(machine::Machine& pc, const Document& document, int code) {
+    std::error_code error;
     if (document.missing && code == 0)
-        return app::noDocumentNote(documentName, std::filesystem::current_path().string());
+        return app::noDocumentNote(documentName, std::filesystem::current_path(error).string());
     if (machine::MappedText* text = pc.mappedText())
         return app::cutDocumentNote(document.shownAs, text->reading(), pc.config().memoryLimit);
     return {};
