@@ -30,24 +30,34 @@ std::string setSlots(PaletteControl control, const TextColours& wanted,
             out += "\x1b]P";
             out += "0123456789abcdef"[slot];
         } else {
-            // Several slots in one command, as "4;N;#RRGGBB;N;#RRGGBB...".
-            out += out.empty() ? "\x1b]4;" : ";";
+            out += "\x1b]4;";
             out += std::to_string(slot);
             out += ";#";
         }
         appendHex2(out, rgb.r);
         appendHex2(out, rgb.g);
         appendHex2(out, rgb.b);
+        if (control == PaletteControl::Osc4)
+            out += '\a';
     }
-    if (control == PaletteControl::Osc4 && !out.empty())
-        out += '\a';
     return out;
 }
 
-std::string resetSlots(PaletteControl control) {
-    switch (control) {
-        case PaletteControl::Osc4:
-            return "\x1b]104\a";
+std::string restoreSlot(PaletteControl control, int slot, const std::optional<SlotColour>& before) {
+    if (control != PaletteControl::Osc4)
+        return {};
+    const std::string n = std::to_string(slot);
+    return before ? "\x1b]4;" + n + ";" + before->text() + "\a" : "\x1b]104;" + n + "\a";
+}
+
+std::string restoreSlots(const TerminalProfile& profile) {
+    switch (profile.palette) {
+        case PaletteControl::Osc4: {
+            std::string out;
+            for (int slot = 0; slot < 16; ++slot)
+                out += restoreSlot(profile.palette, slot, profile.slotsBefore[slot]);
+            return out;
+        }
         case PaletteControl::LinuxConsole:
             return "\x1b]R";
         case PaletteControl::None:

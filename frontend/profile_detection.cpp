@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "frontend/palette_commands.h"
 #include "frontend/terminal_probe.h"
 
 namespace frontend {
@@ -60,6 +61,13 @@ bool saysItIsIterm(const EnvLookup& env) {
             is(env("LC_TERMINAL"), "iTerm2"));
 }
 
+// tmux takes kitty's graphics query for the pane's title: it is asked only where neither the
+// environment nor the terminal's own name says that a multiplexer answers.
+bool mayAskForKittyGraphics(std::string_view version, const EnvLookup& env) {
+    return !insideMultiplexer(env) && !version.starts_with("tmux") &&
+           !version.starts_with("screen");
+}
+
 EnvLookup orGetenv(const EnvLookup& env) {
     return env ? env : [](const char* name) -> const char* { return std::getenv(name); };
 }
@@ -97,12 +105,20 @@ TerminalProfile detectProfile(TerminalSession& session, std::string& typed, cons
         return profile;
     }
     ProbeReader reader;
-    session.write(probeQuery);
+    // Ended while the probe waits, the program leaves the borrowed slot as the terminal's own.
+    session.setResetBytes(restoreSlot(PaletteControl::Osc4, testSlot, std::nullopt));
+    session.write(firstProbeRound());
     readAnswers(session, reader);
+    profile.slotsBefore = reader.slotsBefore();
+    // The test colour goes again: the slot as it was, from what was read.
+    session.write(restoreSlot(PaletteControl::Osc4, testSlot, profile.slotsBefore[testSlot]));
+    if (reader.done() && mayAskForKittyGraphics(reader.version(), lookup)) {
+        reader.startNextRound();
+        session.write(secondProbeRound);
+        readAnswers(session, reader);
+    }
+    session.setResetBytes({});
     typed = reader.otherInput();
-    // The test colour goes again: the slot as it was.
-    if (!reader.slotBefore().empty())
-        session.write("\x1b]4;1;" + reader.slotBefore() + "\a");
     if (reader.paletteWorks())
         profile.palette = PaletteControl::Osc4;
     profile.leftRightMargins = reader.leftRightMargins();
@@ -110,9 +126,49 @@ TerminalProfile detectProfile(TerminalSession& session, std::string& typed, cons
     profile.repeatWide = reader.repeatWorks() && reader.repeatWideWorks();
     profile.graphics =
         chooseGraphics({reader.kittyGraphics(), reader.itermCellSize(), reader.sixel()}, lookup);
-    profile.cellWidth = reader.cellWidth();
-    profile.cellHeight = reader.cellHeight();
+    const CellSize cell =
+        chooseCellSize({reader.cellWidth(), reader.cellHeight(), reader.areaWidth(),
+                        reader.areaHeight(), reader.attributes()},
+                       session.size(), lookup);
+    profile.cellWidth = cell.width;
+    profile.cellHeight = cell.height;
+    profile.backgroundColourErase = erasesInBackgroundColour(reader.version(), lookup);
     return profile;
+}
+
+CellSize chooseCellSize(const CellSizeAnswers& answers, const std::optional<TerminalSize>& size,
+                        const EnvLookup& env) {
+    if (answers.cellWidth > 0 && answers.cellHeight > 0)
+        return {answers.cellWidth, answers.cellHeight};
+    if (size && answers.areaWidth > 0 && answers.areaHeight > 0) {
+        const int width = answers.areaWidth / size->columns,
+                  height = answers.areaHeight / size->rows;
+        if (width >= 2 && height >= 2)
+            return {width, height};
+    }
+    // VTE tells neither, and its cells are far from the PC's 8 by 16: about 10 by 23 in its
+    // usual fonts. Its primary attributes are its own, and its terminals name it outside a
+    // multiplexer.
+    const EnvLookup lookup = orGetenv(env);
+    if (answers.attributes == "65;1;9" ||
+        (!insideMultiplexer(lookup) && lookup("VTE_VERSION") != nullptr))
+        return {10, 23};
+    return {};
+}
+
+bool erasesInBackgroundColour(std::string_view version, const EnvLookup& env) {
+    const EnvLookup lookup = orGetenv(env);
+    // kitty erases to the default background whatever the colour; tmux fills with it.
+    if (version.starts_with("kitty("))
+        return false;
+    if (version.starts_with("tmux "))
+        return true;
+    // GNU screen does not unless told to (defbce), and says so in its terminal description.
+    if (lookup("STY") != nullptr && lookup("TMUX") == nullptr)
+        return false;
+    if (!insideMultiplexer(lookup) && is(lookup("TERM"), "xterm-kitty"))
+        return false;
+    return true;
 }
 
 std::string describeProfile(const TerminalProfile& profile) {
@@ -133,6 +189,8 @@ std::string describeProfile(const TerminalProfile& profile) {
         d += ", left and right margins";
     if (profile.repeat)
         d += ", repeated characters";
+    if (!profile.backgroundColourErase)
+        d += ", erases to the default background";
     switch (profile.graphics) {
         case GraphicsProtocol::Symbols:
             d += "; pictures in block symbols";

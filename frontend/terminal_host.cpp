@@ -22,7 +22,7 @@ TerminalHost::TerminalHost(TerminalHostOptions options)
         options_.profile ? *options_.profile : detectProfile(session_, typed);
     presenter_.setProfile(profile, options_.graphics.value_or(profile.graphics));
     pump_.feed(typed, nowUs());
-    session_.setResetBytes(resetSlots(profile.palette));
+    session_.setResetBytes(restoreSlots(profile));
 }
 
 TerminalHost::~TerminalHost() {

@@ -1,7 +1,10 @@
 #pragma once
+#include <array>
 #include <cstdint>
+#include <optional>
 
 #include "frontend/colour_depth.h"
+#include "frontend/slot_colour.h"
 
 namespace frontend {
 
@@ -37,6 +40,9 @@ struct TerminalProfile {
     // Erasing and scrolling fill with the current background (background colour erase). A
     // terminal without it fills with its default background, so cleared cells are written.
     bool backgroundColourErase = true;
+    // What the 16 colour slots held before the program changed any, as the terminal answered;
+    // nothing for a slot it did not answer for. The end puts each back (palette_commands.h).
+    std::array<std::optional<SlotColour>, 16> slotsBefore{};
 
     bool usesPalette() const { return palette != PaletteControl::None; }
     friend bool operator==(const TerminalProfile&, const TerminalProfile&) = default;

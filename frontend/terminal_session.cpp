@@ -33,7 +33,7 @@ struct SignalState {
     int resizePipe[2] = {-1, -1};
     char exitBytes[64] = {};
     volatile sig_atomic_t exitLength = 0;
-    char resetBytes[48] = {};
+    char resetBytes[TerminalSession::resetBytesRoom] = {};
     volatile sig_atomic_t resetLength = 0;
     // The terminal's size before the session resized it: put back with the rest.
     char sizeBackBytes[24] = {};

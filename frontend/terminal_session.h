@@ -75,7 +75,8 @@ class TerminalSession {
     bool hasPending() const { return sent_ < pending_.size(); }
 
     // Sent before the terminal's modes are put back on every way out, signals included (the
-    // palette's reset, say); at most 48 bytes.
+    // palette put back, say); at most resetBytesRoom bytes.
+    static constexpr size_t resetBytesRoom = 512;
     void setResetBytes(std::string_view bytes);
 
     // Where a signal leaves the cursor before the shell gets the terminal back: the start of

@@ -67,9 +67,12 @@ TEST_F(RendererBytes, AfterAResetTheFirstCellsGetEveryColourAndMode) {
         << bytes.substr(0, 60);
     frontend::Renderer withPalette(palette);
     const std::string first = render(withPalette);
-    // All 16 slots before any cell, then the cells by slot number.
+    // All 16 slots before any cell, one a command, then the cells by slot number.
     ASSERT_EQ(first.substr(0, 5), "\x1b[r\x1b]");
-    EXPECT_EQ(first.substr(first.find('\a') + 1, 10), "\x1b[0;93;44m");
+    size_t end = 0;
+    for (int slot = 0; slot < 16; ++slot)
+        end = first.find('\a', end) + 1;
+    EXPECT_EQ(first.substr(end, 10), "\x1b[0;93;44m");
 }
 
 TEST_F(RendererBytes, BlanksWhoseUnseenColourChangesSendNothing) {
@@ -131,7 +134,7 @@ TEST_F(RendererBytes, AFadeStepCostsTheSlotsThatChanged) {
     machine::VideoState& v = pc->video();
     v.dac[v.attributePalette[1]] = {0, 0, 21};     // PC blue: terminal slot 4
     v.dac[v.attributePalette[15]] = {42, 42, 42};  // white: slot 15
-    EXPECT_EQ(render(r), "\x1b]4;4;#000055;15;#aaaaaa\a");
+    EXPECT_EQ(render(r), "\x1b]4;4;#000055\a\x1b]4;15;#aaaaaa\a");
     EXPECT_EQ(render(r), "");
 }
 

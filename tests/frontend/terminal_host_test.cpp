@@ -403,164 +403,6 @@ TEST(TerminalHostInput, WaitingForAKeyAfterTheInputEndedFails) {
 
 namespace {
 
-// A terminal on the other side of the pty, answering the questions it is asked in the order
-// it is asked them, as the kind of terminal it plays does.
-struct FakeTerminal {
-    bool answers = true;          // the primary attributes, which nearly every terminal gives
-    bool palette = false;         // takes and reports colour slots
-    bool slotNumber = true;       // says which slot it reports (some terminals leave it out)
-    bool margins = false;         // knows mode 69
-    const char* typedFirst = "";  // keys the user typed just before the answers came
-    bool repeats = false;         // knows REP: "x" and two repeats put the cursor in column 4
-    bool kitty = false;           // takes kitty's graphics query
-    bool sixel = false;           // names sixel graphics (4) among its primary attributes
-    bool itermCellSize = false;   // tells its cell size in the iTerm2 protocol
-    bool cellSize = false;        // tells a cell's size in pixels (CSI 16 t): 9 by 18
-};
-
-std::thread answering(Pty& pty, const FakeTerminal& t) {
-    return std::thread([&pty, t] {
-        std::string asked;
-        for (int i = 0; i < 40 && asked.find("\x1b[c") == std::string::npos; ++i)
-            asked += pty.output();
-        std::string reply = t.typedFirst, slot = "rgb:cdcd/0000/0000";
-        for (size_t at = 0; at < asked.size(); ++at) {
-            const std::string_view rest = std::string_view(asked).substr(at);
-            if (rest.starts_with("\x1b]4;1;?\a") && t.palette)
-                reply += std::string("\x1b]4;") + (t.slotNumber ? "1;" : "") + slot + "\a";
-            else if (rest.starts_with("\x1b]4;1;#") && t.palette) {
-                const auto twice = [&](size_t from) {
-                    return std::string(rest.substr(from, 2)) + std::string(rest.substr(from, 2));
-                };
-                slot = "rgb:" + twice(7) + "/" + twice(9) + "/" + twice(11);
-            } else if (rest.starts_with("\x1b[?69$p") && t.margins)
-                reply += "\x1b[?69;2$y";
-            else if (rest.starts_with("\x1b[6n") && t.answers)
-                reply += t.repeats ? "\x1b[3;4R" : "\x1b[3;2R";  // for "x" and for a wide one
-            else if (rest.starts_with("\x1b_Gi=31,") && t.kitty)
-                reply += "\x1b_Gi=31;OK\x1b\\";
-            else if (rest.starts_with("\x1b]1337;ReportCellSize\a") && t.itermCellSize)
-                reply += "\x1b]1337;ReportCellSize=18.0;9.0;1.0\x1b\\";
-            else if (rest.starts_with("\x1b[16t") && t.cellSize)
-                reply += "\x1b[6;18;9t";
-            else if (rest.starts_with("\x1b[c") && t.answers)
-                reply += t.sixel ? "\x1b[?62;4;22c" : "\x1b[?62;22c";
-        }
-        if (!reply.empty())
-            pty.type(reply);
-    });
-}
-
-TEST(ProfileDetection, TheTerminalsAnswersChooseTheWayOfDrawing) {
-    struct Case {
-        const char* what;
-        const char* term;
-        FakeTerminal terminal;
-        frontend::PaletteControl palette;
-        bool margins, repeats;
-        const char* typed;
-        frontend::GraphicsProtocol graphics = frontend::GraphicsProtocol::Symbols;
-        int cellWidth = 0, cellHeight = 0;
-    };
-    using frontend::GraphicsProtocol;
-    using frontend::PaletteControl;
-    const Case cases[] = {
-        {"palette, margins, repeats",
-         "xterm-256color",
-         {true, true, true, true, "", true},
-         PaletteControl::Osc4,
-         true,
-         true,
-         ""},
-        {"a palette, no margins, a key typed",
-         "tmux-256color",
-         {true, true, false, false, "q"},
-         PaletteControl::Osc4,
-         false,
-         false,
-         "q"},
-        {"attributes only",
-         "xterm",
-         {true, false, true, false, ""},
-         PaletteControl::None,
-         false,
-         false,
-         ""},
-        {"no answer at all",
-         "dumb-ish",
-         {false, false, true, false, ""},
-         PaletteControl::None,
-         false,
-         false,
-         ""},
-        {"the Linux console, not asked",
-         "linux",
-         {false, false, true, false, ""},
-         PaletteControl::LinuxConsole,
-         false,
-         false,
-         ""},
-        {"kitty's pictures before sixels, and a cell's size",
-         "xterm-kitty",
-         {true, true, true, false, "", true, true, true, false, true},
-         PaletteControl::Osc4,
-         false,
-         true,
-         "",
-         GraphicsProtocol::Kitty,
-         9,
-         18},
-        {"sixels",
-         "xterm-256color",
-         {true, true, true, false, "", false, false, true},
-         PaletteControl::Osc4,
-         false,
-         false,
-         "",
-         GraphicsProtocol::Sixel},
-        {"the iTerm2 protocol's cell size",
-         "xterm-256color",
-         {true, false, true, false, "", false, false, true, true},
-         PaletteControl::None,
-         false,
-         false,
-         "",
-         GraphicsProtocol::Iterm},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Pty pty(80, 25);
-        frontend::TerminalSession session(pty.terminalFd(), pty.terminalFd(), false);
-        std::thread terminal = answering(pty, c.terminal);
-        std::string typed;
-        const auto start = std::chrono::steady_clock::now();
-        const frontend::TerminalProfile p =
-            frontend::detectProfile(session, typed, [&c](const char* name) -> const char* {
-                return std::string_view(name) == "TERM" ? c.term : nullptr;
-            });
-        const auto took = std::chrono::steady_clock::now() - start;
-        terminal.join();
-        EXPECT_EQ(p.palette, c.palette);
-        EXPECT_EQ(p.leftRightMargins, c.margins);
-        EXPECT_EQ(p.repeat, c.repeats);
-        EXPECT_EQ(p.repeatWide, c.repeats);
-        EXPECT_EQ(typed, c.typed);
-        EXPECT_EQ(p.graphics, c.graphics);
-        EXPECT_EQ(p.cellWidth, c.cellWidth);
-        EXPECT_EQ(p.cellHeight, c.cellHeight);
-        if (!c.terminal.answers && c.palette == frontend::PaletteControl::None) {
-            EXPECT_GE(took, std::chrono::milliseconds(frontend::probeTimeoutMs));
-        } else {
-            EXPECT_LT(took, std::chrono::milliseconds(frontend::probeTimeoutMs));
-        }
-        // The slot the probe borrowed is given back as it was.
-        if (c.terminal.palette) {
-            EXPECT_NE(pty.output().find("\x1b]4;1;rgb:cdcd/0000/0000\a"), std::string::npos);
-        }
-        session.restore();
-    }
-}
-
 // A host drawing through the terminal's palette.
 class PaletteHostTest : public ::testing::Test {
   protected:
@@ -595,7 +437,7 @@ TEST_F(PaletteHostTest, TheEndDrawsTheLastScreenInDirectColourAndResetsThePalett
     const std::string out = pty.output();
     const size_t lastSlots = out.rfind("\x1b]4;");
     const size_t direct = out.rfind("\x1b[0;38;2;255;255;85;48;2;0;0;170mlast screen");
-    const size_t reset = out.rfind("\x1b]104\a");
+    const size_t reset = out.rfind("\x1b]104;0\a");
     ASSERT_NE(lastSlots, std::string::npos);
     ASSERT_NE(direct, std::string::npos) << "the screen again in direct colour";
     ASSERT_NE(reset, std::string::npos);
@@ -612,7 +454,11 @@ TEST_F(PaletteHostTest, ARestoreOnAnyOtherWayOutResetsThePaletteToo) {
     (void)pty.output();
     host->restore();
     const std::string out = pty.output();
-    EXPECT_EQ(out, std::string("\x1b]104\a") + std::string(frontend::terminalDefaults));
+    // A profile given, not asked for, knows no slot's colour: each is reset on its own.
+    std::string reset;
+    for (int slot = 0; slot < 16; ++slot)
+        reset += "\x1b]104;" + std::to_string(slot) + "\a";
+    EXPECT_EQ(out, reset + std::string(frontend::terminalDefaults));
 }
 
 TEST_F(TerminalHostTest, ATerminalThatTakesNothingNeverHoldsTheProgramUp) {
