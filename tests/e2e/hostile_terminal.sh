@@ -12,7 +12,9 @@ source "$(dirname "$0")/../support/tmux_session.sh"
 
 tmx new-session -d -s "$session" -x 80 -y 25 \
     "cd '$work' && '$docview' '$document'; echo EXIT=\$? > '$work/exit'; exec sleep 600"
-viewing() { [[ $(row 1) == *"Doc Viewer - CREWMRPH.DOC"* ]]; }
+# The whole view drawn, down to the window's bottom border: a fade through tmux's palette changes
+# no cell, so the pane settles while the view is still being drawn behind the black palette.
+viewing() { [[ $(row 1) == *"Doc Viewer - CREWMRPH.DOC"* && $(row 24) == "└←"* ]]; }
 wait_for 20 viewing || fail "the document view did not appear"
 wait_for 20 pane_settled || fail "the document view never settled"
 pid=$(pgrep -P "$(tmx display -p -t "$session" '#{pane_pid}')" -x docview) || fail "no docview"
