@@ -533,7 +533,9 @@ void TerminalSession::setResetBytes(std::string_view bytes) {
     if (bytes.size() > sizeof state.resetBytes)
         return;
     state.resetLength = 0;
-    std::memcpy(state.resetBytes, bytes.data(), bytes.size());
+    // None at all is a view without data, which memcpy may not be given.
+    if (!bytes.empty())
+        std::memcpy(state.resetBytes, bytes.data(), bytes.size());
     state.resetLength = static_cast<sig_atomic_t>(bytes.size());
 }
 
