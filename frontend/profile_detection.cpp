@@ -136,6 +136,19 @@ TerminalProfile detectProfile(TerminalSession& session, std::string& typed, cons
     return profile;
 }
 
+TerminalProfile withSlotsRead(TerminalSession& session, TerminalProfile chosen,
+                              std::string& typed) {
+    if (chosen.palette != PaletteControl::Osc4 || !session.inputIsTerminal() ||
+        !session.outputIsTerminal())
+        return chosen;
+    ProbeReader reader;
+    session.write(slotsQuery());
+    readAnswers(session, reader);
+    typed = reader.otherInput();
+    chosen.slotsBefore = reader.slotsBefore();
+    return chosen;
+}
+
 CellSize chooseCellSize(const CellSizeAnswers& answers, const std::optional<TerminalSize>& size,
                         const EnvLookup& env) {
     if (answers.cellWidth > 0 && answers.cellHeight > 0)

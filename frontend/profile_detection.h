@@ -21,6 +21,10 @@ constexpr int probeTimeoutMs = 300;
 TerminalProfile detectProfile(TerminalSession& session, std::string& typed,
                               const EnvLookup& env = nullptr);
 
+// A profile the user chose (--colour) is not asked for; but where it draws through OSC 4 the 16
+// slots are read all the same, so that the end gives them back as they were.
+TerminalProfile withSlotsRead(TerminalSession& session, TerminalProfile chosen, std::string& typed);
+
 // What the terminal answered of pictures, and the environment, make the way pictures are
 // sent: kitty's protocol where the terminal took the query (the picture in 24-bit colour,
 // scaled to whole cells by the terminal), iTerm2's where the terminal told its cell size in

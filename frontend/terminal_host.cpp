@@ -18,8 +18,9 @@ TerminalHost::TerminalHost(TerminalHostOptions options)
       sizeGuard_(options_.programName) {
     startUs_ = nowUs();
     std::string typed;
-    const TerminalProfile profile =
-        options_.profile ? *options_.profile : detectProfile(session_, typed);
+    const TerminalProfile profile = options_.profile
+                                        ? withSlotsRead(session_, *options_.profile, typed)
+                                        : detectProfile(session_, typed);
     presenter_.setProfile(profile, options_.graphics.value_or(profile.graphics));
     pump_.feed(typed, nowUs());
     session_.setResetBytes(restoreSlots(profile));

@@ -65,10 +65,23 @@ bool isTestColour(const SlotColour& c) {
 
 }  // namespace
 
-std::string firstProbeRound() {
+namespace {
+
+std::string slotQuestions() {
     std::string q;
     for (int slot = 0; slot < 16; ++slot)
         q += "\x1b]4;" + std::to_string(slot) + ";?\a\x1b[6n";
+    return q;
+}
+
+}  // namespace
+
+std::string slotsQuery() {
+    return slotQuestions() + "\x1b[6n\x1b[c";
+}
+
+std::string firstProbeRound() {
+    std::string q = slotQuestions();
     q += "\x1b]4;" + std::to_string(testSlot) + ";" + std::string(testColour) + "\a";
     q += "\x1b]4;" + std::to_string(testSlot) + ";?\a\x1b[6n";
     q += "\x1b[?69$p\x1b[>0q";

@@ -28,6 +28,10 @@ namespace frontend {
 // sixels.
 std::string firstProbeRound();
 
+// Only the 16 slots' colours, for a profile the user chose: each slot asked and fenced as in the
+// first round, one fence more in the place of the test colour's, and DA1 as the end.
+std::string slotsQuery();
+
 // The second round, only where the first did not show a terminal multiplexer: kitty's graphics
 // query of one pixel, which only a terminal that takes those pictures answers. tmux takes that
 // query's string as the pane's title and drops the sequence after it, so it is not asked there.

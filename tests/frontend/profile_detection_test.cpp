@@ -332,4 +332,39 @@ TEST(ProfileDetection, ThePaletteIsPutBackOnEveryWayOut) {
     }
 }
 
+// A palette the user chose (--colour palette) asks nothing of what the terminal can do, but
+// still reads the 16 slots, so that a theme comes back at the end; other choices ask nothing.
+TEST(ProfileDetection, AChosenPaletteStillReadsTheSlots) {
+    const FakeTerminal themedTmux{.palette = true,
+                                  .slotNumber = false,
+                                  .onlySetSlots = true,
+                                  .theme = true,
+                                  .typedFirst = "k",
+                                  .version = "tmux 3.3a"};
+    for (const PaletteControl chosen : {PaletteControl::Osc4, PaletteControl::None}) {
+        SCOPED_TRACE(static_cast<int>(chosen));
+        Pty pty(80, 25);
+        frontend::TerminalSession session(pty.terminalFd(), pty.terminalFd(), false);
+        AnsweringTerminal terminal(pty, themedTmux);
+        frontend::TerminalProfile profile;
+        profile.palette = chosen;
+        std::string typed;
+        const frontend::TerminalProfile p = frontend::withSlotsRead(session, profile, typed);
+        session.restore();
+        terminal.stop();
+        EXPECT_EQ(p.palette, chosen);
+        EXPECT_EQ(terminal.asked_.find("\x1b]4;1;#"), std::string::npos) << "no test colour";
+        EXPECT_EQ(terminal.asked_.find("\x1b[?69$p"), std::string::npos) << "nothing else asked";
+        if (chosen == PaletteControl::Osc4) {
+            for (int slot = 0; slot < 16; ++slot) {
+                ASSERT_TRUE(p.slotsBefore[slot].has_value()) << slot;
+                EXPECT_EQ(p.slotsBefore[slot]->text(), terminal.slots_[slot]) << slot;
+            }
+            EXPECT_EQ(typed, "k");
+        } else {
+            EXPECT_EQ(terminal.asked_.find("\x1b]4;"), std::string::npos);
+        }
+    }
+}
+
 }  // namespace
