@@ -52,7 +52,10 @@ for themed in fresh themed; do
     expect_closing_screen_and_exit "One line" "$themed: Esc"
     slots_kept "$themed: a whole run"
     if [[ $themed == themed ]]; then
+        # tmux 3.3a answers no question for slots 8 and up, set or not: only 0 to 7 can be read
+        # and given back (8 to 15 are reset to tmux's own colours).
         grep -q '^1 rgb:0d0d/c1c1/2d2d$' "$work/after" || fail "the theme's slot 1: $(sed -n 2p "$work/after")"
+        (($(grep -c ' rgb:' "$work/after") >= 8)) || fail "the theme was lost: $(cat "$work/after")"
     else
         [[ $(grep -c ' -$' "$work/after") == 16 ]] || fail "a fresh pane's slots were set: $(cat "$work/after")"
     fi
