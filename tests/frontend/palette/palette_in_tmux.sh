@@ -18,7 +18,7 @@ for slot in $(seq 0 15); do
 done
 
 # Runs COMMAND in a new pane (the theme first if asked), with the slots read before and
-# after it into $work/before and $work/after, and the pane titled "kept" beforehand.
+# after it into $work/before and $work/after, and the pane titled "kept" first (OSC 2).
 panes=0
 start_pane() {
     local themed=$1 command=$2
@@ -28,8 +28,7 @@ start_pane() {
     panes=$((panes + 1))
     session="pane$panes"
     tmx new-session -d -s "$session" -x 80 -y 25 \
-        "cd '$work' && $set_theme && '$read_slots' '$work/before' && $command; echo EXIT=\$? > '$work/exit'; '$read_slots' '$work/after'; touch '$work/done'; exec sleep 600"
-    tmx select-pane -t "$session" -T kept
+        "cd '$work' && printf '\\033]2;kept\\033\\\\' && $set_theme && '$read_slots' '$work/before' && $command; echo EXIT=\$? > '$work/exit'; '$read_slots' '$work/after'; touch '$work/done'; exec sleep 600"
 }
 
 slots_kept() {
