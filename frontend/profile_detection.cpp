@@ -20,13 +20,15 @@ int msSince(std::chrono::steady_clock::time_point start) {
                                 .count());
 }
 
-// Reads the answers until the last one came or the time is up, a byte at a time: what the user
+// Reads the answers until the last one came or the time is up (longer once answers come), a
+// byte at a time: what the user
 // typed after the last answer stays in the terminal's input queue, for the program's keys or,
 // if it never asks, the shell's.
 void readAnswers(TerminalSession& session, ProbeReader& reader) {
     const auto start = std::chrono::steady_clock::now();
     while (!reader.done()) {
-        const int left = probeTimeoutMs - msSince(start);
+        const int limit = reader.answered() ? answeringTimeoutMs : probeTimeoutMs;
+        const int left = limit - msSince(start);
         if (left <= 0)
             return;
         struct pollfd pfd {

@@ -10,8 +10,10 @@
 namespace frontend {
 
 // How long a terminal may take to answer the probe; one that answers nothing in this time
-// gets direct colour.
+// gets direct colour. One that has begun to answer (over a slow link, say) gets longer, so that
+// the rest of its answers do not come after the probe and reach the program as keys.
 constexpr int probeTimeoutMs = 300;
+constexpr int answeringTimeoutMs = 1500;
 
 // What this terminal can do: asked with the probe (terminal_probe.h) when input and output
 // are a terminal, else known from the environment. The Linux console, which answers no

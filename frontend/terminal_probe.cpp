@@ -331,6 +331,7 @@ void ProbeReader::feed(std::string_view bytes) {
             other_ += held_[at++];
             continue;
         }
+        ++answers_;
         at += n;
     }
     // What came after the end of the round is input.

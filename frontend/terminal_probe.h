@@ -54,6 +54,8 @@ class ProbeReader {
     bool done() const { return done_; }
     // The next round's answers follow.
     void startNextRound() { done_ = false; }
+    // Some answer came: the terminal answers, if slowly.
+    bool answered() const { return answers_ > 0; }
 
     // What each of the 16 slots held before the probe; nothing where the terminal did not say.
     std::array<std::optional<SlotColour>, 16> slotsBefore() const;
@@ -124,6 +126,7 @@ class ProbeReader {
     int cellWidth_ = 0, cellHeight_ = 0;
     int areaWidth_ = 0, areaHeight_ = 0;
     int cursorReports_ = 0;
+    int answers_ = 0;
 };
 
 }  // namespace frontend

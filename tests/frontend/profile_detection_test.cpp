@@ -39,6 +39,7 @@ struct FakeTerminal {
     bool areaSize = false;        // tells its text area in pixels (CSI 14 t): 800 by 575
     const char* version = "";     // its answer to XTVERSION, if any
     const char* attributes = "62;22";
+    int lateMs = 0;  // the second half of each round's answers comes this much later
 };
 
 // What a fake slot holds at first: a colour of its own, or nothing (unset in tmux).
@@ -82,6 +83,11 @@ class AnsweringTerminal {
             typed = true;
             for (size_t at = 0; at < chunk.size(); ++at)
                 reply += answer(std::string_view(chunk).substr(at));
+            if (t_.lateMs > 0 && reply.size() > 1) {
+                pty_.type(reply.substr(0, reply.size() / 2));
+                std::this_thread::sleep_for(std::chrono::milliseconds(t_.lateMs));
+                reply.erase(0, reply.size() / 2);
+            }
             if (!reply.empty())
                 pty_.type(reply);
         }
@@ -162,6 +168,18 @@ TEST(ProfileDetection, TheTerminalsAnswersChooseTheWayOfDrawing) {
         {"xterm: palette, margins, repeats",
          {{"TERM", "xterm-256color"}},
          {.palette = true, .margins = true, .repeats = true, .version = "XTerm(379)"},
+         PaletteControl::Osc4,
+         true,
+         true},
+        // Over a slow link the answers that come after the first wait are still the probe's,
+        // not keys.
+        {"a slow link: half of each round's answers 500 ms late",
+         {{"TERM", "xterm-256color"}},
+         {.palette = true,
+          .margins = true,
+          .repeats = true,
+          .version = "XTerm(379)",
+          .lateMs = 500},
          PaletteControl::Osc4,
          true,
          true},
@@ -279,7 +297,7 @@ TEST(ProfileDetection, TheTerminalsAnswersChooseTheWayOfDrawing) {
                   c.terminal.answers && !multiplexer && c.palette != PaletteControl::LinuxConsole);
         if (!c.terminal.answers && c.palette == PaletteControl::None) {
             EXPECT_GE(took, std::chrono::milliseconds(frontend::probeTimeoutMs));
-        } else {
+        } else if (c.terminal.lateMs == 0) {
             EXPECT_LT(took, std::chrono::milliseconds(2 * frontend::probeTimeoutMs));
         }
         // The slot the probe borrowed is given back as it was, and the profile knows what
