@@ -58,7 +58,7 @@ open_command() {
         xterm) echo "xterm -geometry 80x25 -e" ;;
         st) echo "stterm -g 80x25 -e" ;;
         mlterm) echo "mlterm -g 80x25 -e" ;;
-        kitty) echo "kitty -o initial_window_width=80c -o initial_window_height=25c" ;;
+        kitty) echo "kitty -o remember_window_size=no -o initial_window_width=80c -o initial_window_height=25c" ;;
         xfce4-terminal) echo "xfce4-terminal --disable-server --geometry 80x25 -x" ;;
     esac
 }
