@@ -5,7 +5,7 @@
 #include <string>
 
 #include "frontend/terminal_profile.h"
-#include "machine/video/palette.h"
+#include "machine/core/front_panel.h"
 
 namespace frontend {
 
