@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CPU that docview uses while it waits for the user, in a real terminal (tmux): once in the
-# document view (a polling loop that keeps the status clock current), over 10 s, goal at most
-# 0.5% of one core; and once on the closing screen (a blocking key read), over 5 s, goal under
+# document view (a polling loop that keeps the status clock current), over 30 s, goal at most
+# 0.1% of one core and 2 wake-ups a second (the times it went to sleep, its voluntary context
+# switches); and once on the closing screen (a blocking key read), over 5 s, goal under
 # 1%. Then picshow with its picture on the screen, waiting for the key that ends it, over 5 s,
 # goal under 1%.
 # Usage: bench/idle_cpu.sh BUILD_DIR
@@ -36,6 +37,19 @@ for i in $(seq 1 200); do printf 'Line %d of the benchmark document.\r\n' "$i"; 
 tmx new-session -d -s "$session" -x 80 -y 25 "cd '$work' && exec '$docview'"
 pid=$(tmx display -p -t "$session" '#{pane_pid}')
 
+# How often the process went to sleep over `seconds`: each sleep in poll() is one.
+wakeups() {
+    local what=$1 pid=$2 seconds=$3 goal=$4 before after rate verdict=ok
+    switches() { awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$pid/status"; }
+    before=$(switches)
+    sleep "$seconds"
+    after=$(switches)
+    rate=$(awk -v n=$((after - before)) -v s="$seconds" 'BEGIN { printf "%.1f", n / s }')
+    awk -v r="$rate" -v g="$goal" 'BEGIN { exit !(r <= g) }' || verdict="OVER GOAL"
+    echo "wake-ups, $what: $rate a second over ${seconds} s (goal <= $goal): $verdict"
+    [[ $verdict == ok ]]
+}
+
 # The document view has gone and the closing screen stands.
 closing_screen_shown() { ! pane_shows "Line 1 of the benchmark document." && closing_screen_drawn; }
 view_or_closing_screen() { pane_shows "Line 1 of the benchmark document." || closing_screen_shown; }
@@ -44,7 +58,8 @@ status=0
 wait_for 20 view_or_closing_screen || fail "docview showed neither its view nor the closing screen"
 if pane_shows "Line 1 of the benchmark document."; then
     sleep 2 # the fade-in
-    measure "document view waiting for a key, clock running" "$pid" 10 0.5 || status=1
+    measure "document view waiting for a key, clock running" "$pid" 30 0.1 || status=1
+    wakeups "document view waiting for a key, clock running" "$pid" 10 2 || status=1
     tmx send-keys -t "$session" Escape
 else
     echo "idle CPU, document view: not measured, docview went on without showing the document"
