@@ -29,12 +29,14 @@ constexpr const char* documentName = "CREWMRPH.DOC";
 
 // The PC docview was made for: VGA colour, text mode 3 with 25 rows, a three-button mouse,
 // the real clock; DOS's current directory is the process's. Its printer writes into LPT1.PRN
-// there, where printed pages can be read or sent on. A file named on the command line stands
-// in that directory as the document.
+// there, where printed pages can be read or sent on; in a folder shared with others that name
+// could be a trap, so only a file of the user's own is taken. A file named on the command line
+// stands in that directory as the document.
 app::HostCommandLine docviewCommandLine() {
     machine::MachineConfig pc;
     pc.mouse = machine::MouseKind::ThreeButtons;
     pc.printer.target = "LPT1.PRN";
+    pc.printer.ownFileOnly = true;
     static const std::string version = std::string("docview ") + crew::version;
     app::HostCommandLine c{"docview", version, app::allAdapters, app::allMice, pc};
     c.operand = "FILE";
@@ -130,6 +132,8 @@ int main(int argc, char** argv) {
             return app::refusedExitCode;
         }
     }
+    // The document is read-only, also to the printer.
+    run.config.printer.keepOut = options.operand ? run.config.mappedFile : documentName;
     if (const std::string fault = app::notTerminalFault(0, 1); !fault.empty()) {
         std::fprintf(stderr, "docview: %s\n", fault.c_str());
         return app::refusedExitCode;

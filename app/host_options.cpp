@@ -148,13 +148,15 @@ std::optional<std::string> choose(std::span<const Choice<T>> choices, std::strin
 }
 
 // Any host path or command will do: one that cannot be opened or run shows as a printer that
-// is not ready, as it would on the PC, and not as a command line refused.
-std::optional<std::string> choosePrinter(std::string_view value, std::string& target) {
+// is not ready, as it would on the PC, and not as a command line refused. The user named it,
+// so it is taken as it stands, a link or a device.
+std::optional<std::string> choosePrinter(std::string_view value, machine::PrinterConfig& printer) {
     if (value.empty())
         return "option '--printer' needs a file, a device or '|COMMAND'";
     if (value.starts_with('|') && value.find_first_not_of(" \t", 1) == std::string_view::npos)
         return "option '--printer' needs a command after '|'";
-    target = value;
+    printer.target = value;
+    printer.ownFileOnly = false;
     return std::nullopt;
 }
 
@@ -195,7 +197,7 @@ std::optional<std::string> applyOption(const HostCommandLine& host, std::string_
     if (option == "--graphics")
         return choose(graphicsChoices, "way of drawing pictures", value, options.graphics);
     if (option == "--printer")
-        return choosePrinter(value, config.printer.target);
+        return choosePrinter(value, config.printer);
     if (option == "--adapter")
         return choose(host.adapters, "adapter", value, config.adapter);
     if (option == "--rows")

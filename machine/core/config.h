@@ -40,6 +40,15 @@ struct PrinterConfig {
     // to COMMAND, run by /bin/sh. Anything else is a host path: a file the bytes are appended
     // to, or a device file they are written to.
     std::string target;
+    // A target the host chose itself, not one its user named: a file in a folder others may
+    // write to as well, where a link or another user's file can stand in its place. It is
+    // taken only as a regular file of the user's own with no other name, reached without
+    // following a link, and made for its owner alone. A target the user named is taken as it
+    // stands: a link, a device.
+    bool ownFileOnly = false;
+    // A host file the printer never writes into, whatever the target names: the document the
+    // program shows (same device and inode). Empty: none.
+    std::string keepOut;
     // Faults that strike mid-print: after this many bytes (counted from the machine's start)
     // the paper runs out, or the printer signals a fault. Either stays until it is cleared
     // (Printer::setState), as on a real printer that needs a hand.

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,10 +23,64 @@ std::optional<std::string_view> commandOf(const std::string& target) {
     return std::nullopt;
 }
 
-// Non-blocking, so that a FIFO nobody reads is not ready instead of hanging the machine.
-int openPath(const std::string& path, int more) {
-    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | more,
-                  0666);
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool keptOut(const struct stat& st, const std::string& keepOut) {
+    struct stat kept {};
+    return !keepOut.empty() && ::stat(keepOut.c_str(), &kept) == 0 && sameFile(st, kept);
+}
+
+// A second name (a hard link) could be another user's way to a file of ours.
+bool ownPlainFile(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_nlink == 1;
+}
+
+bool allowed(const struct stat& st, const PrintoutRules& rules) {
+    return (!rules.ownFileOnly || ownPlainFile(st)) && !keptOut(st, rules.keepOut);
+}
+
+// Non-blocking, so that a FIFO nobody reads is not ready instead of hanging the machine. Under
+// ownFileOnly the name is looked at before the open, since opening a device or a fifo may do
+// something of its own, and what was opened is looked at again, as it may have been swapped.
+int openTarget(const std::string& path, const PrintoutRules& rules, bool create) {
+    int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    if (create)
+        flags |= O_CREAT;
+    if (rules.ownFileOnly) {
+        flags |= O_NOFOLLOW;
+        struct stat before {};
+        if (::lstat(path.c_str(), &before) == 0 && !ownPlainFile(before))
+            return -1;
+    }
+    const int fd = ::open(path.c_str(), flags, rules.ownFileOnly ? 0600 : 0666);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !allowed(st, rules)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A target that cannot be locked at all (a file system without locks) is printed into as it
+// is; only a lock held by another printout waits.
+bool lockedByAnother(int fd) {
+    return retryOnInterrupt([&] { return flock(fd, LOCK_EX | LOCK_NB); }) != 0 &&
+           errno == EWOULDBLOCK;
+}
+
+bool lockWithin(int fd, int timeoutMs) {
+    constexpr int pollMs = 10;
+    for (int waited = 0; lockedByAnother(fd); waited += pollMs) {
+        if (waited >= timeoutMs)
+            return false;
+        const timespec pause{0, pollMs * 1'000'000L};
+        nanosleep(&pause, nullptr);
+    }
+    return true;
 }
 
 std::string directoryOf(const std::string& path) {
@@ -65,30 +121,38 @@ class SigpipeHeld {
 
 }  // namespace
 
-std::unique_ptr<HostPrintout> HostPrintout::open(const std::string& target, int timeoutMs) {
+std::unique_ptr<HostPrintout> HostPrintout::open(const std::string& target,
+                                                 const PrintoutRules& rules, int timeoutMs) {
     if (const auto command = commandOf(target)) {
         std::optional<PrintCommand> started = startPrintCommand(std::string(*command));
         if (!started)
             return nullptr;
         return std::unique_ptr<HostPrintout>(new HostPrintout(started->input, *started, timeoutMs));
     }
-    const int fd = openPath(target, O_CREAT);
+    const int fd = openTarget(target, rules, true);
     if (fd < 0)
         return nullptr;
+    if (!lockWithin(fd, timeoutMs)) {
+        ::close(fd);
+        return nullptr;
+    }
     return std::unique_ptr<HostPrintout>(new HostPrintout(fd, PrintCommand{}, timeoutMs));
 }
 
-bool HostPrintout::reachable(const std::string& target) {
+bool HostPrintout::reachable(const std::string& target, const PrintoutRules& rules) {
     if (commandOf(target))
         return access("/bin/sh", X_OK) == 0;
     struct stat st {};
-    if (stat(target.c_str(), &st) != 0)
+    const int found =
+        rules.ownFileOnly ? ::lstat(target.c_str(), &st) : ::stat(target.c_str(), &st);
+    if (found != 0)
         return errno == ENOENT && access(directoryOf(target).c_str(), W_OK | X_OK) == 0;
-    const int fd = openPath(target, 0);
+    const int fd = openTarget(target, rules, false);
     if (fd < 0)
         return false;
+    const bool free = !lockedByAnother(fd);
     ::close(fd);
-    return true;
+    return free;
 }
 
 HostPrintout::HostPrintout(int fd, PrintCommand command, int timeoutMs)

@@ -8,6 +8,12 @@
 
 namespace machine {
 
+// What a file or device target must be besides one that opens (PrinterConfig says why).
+struct PrintoutRules {
+    bool ownFileOnly = false;  // a regular file of the user's own, one name, no link
+    std::string keepOut;       // never this file
+};
+
 // One printout on its way to the host: a file the bytes are appended to, a device file, or
 // the input of a print command ("|COMMAND"). Every byte is written through as the printer
 // takes it, so nothing the program printed waits in a buffer of ours.
@@ -17,11 +23,15 @@ class HostPrintout {
     // device) before the printer counts as busy for too long.
     static constexpr int writeTimeoutMs = 10'000;
 
-    // Opens the target for a new printout; null when it cannot be opened.
+    // Opens the target for a new printout, locked for it (flock) so that printouts of other
+    // processes into the same target wait their turn, up to `timeoutMs`; null when it cannot
+    // be opened, breaks the rules, or stays locked.
     static std::unique_ptr<HostPrintout> open(const std::string& target,
+                                              const PrintoutRules& rules = {},
                                               int timeoutMs = writeTimeoutMs);
-    // Whether a printout could be opened now, found without making or changing anything.
-    static bool reachable(const std::string& target);
+    // Whether a printout could be opened now, found without making or changing anything: a
+    // target another process is printing into is not.
+    static bool reachable(const std::string& target, const PrintoutRules& rules = {});
 
     ~HostPrintout();
     HostPrintout(const HostPrintout&) = delete;

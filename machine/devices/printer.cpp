@@ -59,6 +59,10 @@ Printer::~Printer() {
     endPrintout();
 }
 
+PrintoutRules Printer::targetRules() const {
+    return {config_.ownFileOnly, config_.keepOut};
+}
+
 PrinterState Printer::condition() const {
     return state_ != PrinterState::Ready ? state_ : hostTrouble_;
 }
@@ -66,7 +70,7 @@ PrinterState Printer::condition() const {
 uint8_t Printer::status() const {
     const PrinterState now = condition();
     if (now == PrinterState::Ready && !open_ && !config_.target.empty() &&
-        !HostPrintout::reachable(config_.target))
+        !HostPrintout::reachable(config_.target, targetRules()))
         return statusOf(PrinterState::OffLine);
     return statusOf(now);
 }
@@ -103,7 +107,7 @@ Printer::Printed Printer::refused(PrinterState why) {
 
 bool Printer::openPrintout() {
     if (!config_.target.empty()) {
-        host_ = HostPrintout::open(config_.target);
+        host_ = HostPrintout::open(config_.target, targetRules());
         if (!host_)
             return false;
     } else {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "machine/core/config.h"
+#include "machine/devices/host_printout.h"
 
 namespace machine {
 
 class Clock;
-class HostPrintout;
 class Machine;
 
 // Bits of the printer status byte as the BIOS (17h) gives it.
@@ -69,6 +69,7 @@ class Printer {
 
   private:
     PrinterState condition() const;
+    PrintoutRules targetRules() const;
     bool openPrintout();
     size_t write(const uint8_t* bytes, size_t count);
     size_t roomBeforeFault(size_t count) const;

@@ -19,6 +19,7 @@ HostCommandLine docviewLike() {
     machine::MachineConfig pc;
     pc.mouse = MouseKind::ThreeButtons;
     pc.printer.target = "LPT1.PRN";
+    pc.printer.ownFileOnly = true;
     return {"docview", "docview 0.1", app::allAdapters, app::allMice, pc};
 }
 
@@ -90,24 +91,28 @@ TEST(HostOptions, TheColourModeForATerminalThatAnswersWrongly) {
 }
 
 // A file, a device or a command line of the host's: the value is taken whole, spaces, '>' and
-// all, for the shell to read when a printout starts.
+// all, for the shell to read when a printout starts. A target the user names is taken as it
+// stands; only the host's own default is held to a file of the user's own.
 TEST(HostOptions, ThePrinterGoesWhereverTheValueNames) {
     const struct {
         std::vector<std::string_view> args;
         const char* target;
+        bool ownFileOnly;
     } cases[] = {
-        {{}, "LPT1.PRN"},
-        {{"--printer", "pages.txt"}, "pages.txt"},
-        {{"--printer=/dev/usb/lp0"}, "/dev/usb/lp0"},
-        {{"--printer", "|lp -d office"}, "|lp -d office"},
-        {{"--printer=|cat > /tmp/out.txt"}, "|cat > /tmp/out.txt"},
-        {{"--printer", "a=b.prn"}, "a=b.prn"},
-        {{"--printer", "one", "--printer", "two"}, "two"},
+        {{}, "LPT1.PRN", true},
+        {{"--printer", "pages.txt"}, "pages.txt", false},
+        {{"--printer=/dev/usb/lp0"}, "/dev/usb/lp0", false},
+        {{"--printer", "|lp -d office"}, "|lp -d office", false},
+        {{"--printer=|cat > /tmp/out.txt"}, "|cat > /tmp/out.txt", false},
+        {{"--printer", "a=b.prn"}, "a=b.prn", false},
+        {{"--printer", "one", "--printer", "two"}, "two", false},
+        {{"--printer", "LPT1.PRN"}, "LPT1.PRN", false},
     };
     for (const auto& c : cases) {
         const HostOptions o = parse(c.args);
         ASSERT_EQ(o.action, Action::Run) << joined(c.args) << o.error;
         EXPECT_EQ(o.config.printer.target, c.target) << joined(c.args);
+        EXPECT_EQ(o.config.printer.ownFileOnly, c.ownFileOnly) << joined(c.args);
         EXPECT_EQ(o.config.printer.state, machine::PrinterState::Ready) << joined(c.args);
     }
 }

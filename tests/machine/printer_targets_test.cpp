@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -19,9 +21,12 @@ using testing_support::TestMachine;
 
 namespace {
 
-machine::MachineConfig printingTo(const std::string& target) {
+machine::MachineConfig printingTo(const std::string& target, bool ownFileOnly = false,
+                                  const std::string& keepOut = {}) {
     machine::MachineConfig config = testing_support::virtualConfig();
     config.printer.target = target;
+    config.printer.ownFileOnly = ownFileOnly;
+    config.printer.keepOut = keepOut;
     return config;
 }
 
@@ -135,7 +140,7 @@ TEST(PrinterTargets, ATargetThatTakesNothingTimesOut) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    const auto printout = HostPrintout::open(fifo, 20);
+    const auto printout = HostPrintout::open(fifo, {}, 20);
     ASSERT_NE(printout, nullptr);
     const std::vector<uint8_t> bytes(4 << 20, 'x');
     const HostPrintout::Result r = printout->write(bytes.data(), bytes.size());
@@ -143,6 +148,144 @@ TEST(PrinterTargets, ATargetThatTakesNothingTimesOut) {
     EXPECT_GT(r.written, 0u);
     EXPECT_LT(r.written, bytes.size());
     close(reader);
+}
+
+// The host's own target, a name in a folder others may write to, is taken only as a regular
+// file of the user's own with one name, reached without a link; anything else is a printer
+// that is not ready, and nothing is written anywhere. Each stand-in is made by `place` in a
+// folder that also holds the file an attacker would aim at.
+TEST(PrinterTargets, TheHostsOwnTargetIsOnlyAPlainFileOfTheUsersOwn) {
+    struct Case {
+        const char* name;
+        void (*place)(const TempDirectory& dir);
+        bool ready;
+    };
+    const Case cases[] = {
+        {"no file yet", [](const TempDirectory&) {}, true},
+        {"a file of the user's own", [](const TempDirectory& d) { d.write("LPT1.PRN", "x"); },
+         true},
+        {"a link to a file",
+         [](const TempDirectory& d) {
+             symlink(d.file("victim").c_str(), d.file("LPT1.PRN").c_str());
+         },
+         false},
+        {"a link to nothing",
+         [](const TempDirectory& d) {
+             symlink(d.file("made-by-us").c_str(), d.file("LPT1.PRN").c_str());
+         },
+         false},
+        {"a second name of a file",
+         [](const TempDirectory& d) { link(d.file("victim").c_str(), d.file("LPT1.PRN").c_str()); },
+         false},
+        {"a fifo", [](const TempDirectory& d) { mkfifo(d.file("LPT1.PRN").c_str(), 0666); }, false},
+        {"a directory", [](const TempDirectory& d) { mkdir(d.file("LPT1.PRN").c_str(), 0777); },
+         false},
+        {"another user's file",
+         [](const TempDirectory& d) {
+             d.write("LPT1.PRN", "x");
+             ASSERT_EQ(chown(d.file("LPT1.PRN").c_str(), geteuid() + 1, getegid()), 0)
+                 << "changing a file's owner needs root";
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "another user's file" && geteuid() != 0)
+            continue;
+        TempDirectory dir;
+        dir.write("victim", "victim's own\n");
+        c.place(dir);
+        TestMachine tm(printingTo(dir.file("LPT1.PRN"), true));
+        EXPECT_EQ(biosStatus(tm), c.ready ? 0x90 : 0x08);
+        EXPECT_EQ(print(tm, "printed").taken, c.ready ? 7u : 0u);
+        tm->printer().endPrintout();
+        EXPECT_EQ(dir.read("victim"), "victim's own\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.file("made-by-us")));
+        if (c.ready) {
+            EXPECT_TRUE(dir.read("LPT1.PRN").ends_with("printed"));
+            struct stat st {};
+            ASSERT_EQ(stat(dir.file("LPT1.PRN").c_str(), &st), 0);
+            if (std::string(c.name) == "no file yet") {
+                EXPECT_EQ(st.st_mode & 0777, 0600u) << "a new printout is its owner's alone";
+            }
+        }
+    }
+}
+
+// A target the user named is taken as it stands: through a link, as here, or a device.
+TEST(PrinterTargets, ANamedTargetMayBeALink) {
+    TempDirectory dir;
+    dir.write("pages", "");
+    ASSERT_EQ(symlink(dir.file("pages").c_str(), dir.file("printer").c_str()), 0);
+    TestMachine tm(printingTo(dir.file("printer")));
+    EXPECT_EQ(print(tm, "through the link").taken, 16u);
+    EXPECT_EQ(dir.read("pages"), "through the link");
+}
+
+// The document shown is never printed into, however the target reaches it: by its own name,
+// through a link the user named, or as the host's own target.
+TEST(PrinterTargets, TheShownDocumentIsNeverTheTarget) {
+    TempDirectory dir;
+    dir.write("SHOWN.DOC", "the document\n");
+    ASSERT_EQ(symlink(dir.file("SHOWN.DOC").c_str(), dir.file("link").c_str()), 0);
+    const struct {
+        std::string target;
+        bool ownFileOnly;
+    } cases[] = {
+        {dir.file("SHOWN.DOC"), false}, {dir.file("link"), false}, {dir.file("SHOWN.DOC"), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        TestMachine tm(printingTo(c.target, c.ownFileOnly, dir.file("SHOWN.DOC")));
+        EXPECT_EQ(biosStatus(tm), 0x08);
+        EXPECT_EQ(print(tm, "printed").taken, 0u);
+        EXPECT_EQ(dir.read("SHOWN.DOC"), "the document\n");
+    }
+    TestMachine other(printingTo(dir.file("LPT1.PRN"), true, dir.file("SHOWN.DOC")));
+    EXPECT_EQ(print(other, "printed").taken, 7u) << "any other file is printed into";
+}
+
+// A printout holds its target's lock from its first byte to its end: another process's
+// printer is busy to a status query meanwhile, and one that starts printing waits for the lock
+// (here, until the child ends its printout after a fifth of a second), so the two printouts
+// lie one after the other, whole.
+TEST(PrinterTargets, APrintoutLocksItsTargetUntilItEnds) {
+    TempDirectory dir;
+    const std::string target = dir.file("LPT1.PRN");
+    int started[2];
+    ASSERT_EQ(pipe(started), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TestMachine tm(printingTo(target, true));
+        print(tm, "first printout, ");
+        (void)!write(started[1], "s", 1);
+        usleep(200'000);
+        print(tm, "whole\n");
+        tm->printer().endPrintout();
+        _exit(0);
+    }
+    close(started[1]);
+    char c = 0;
+    ASSERT_EQ(read(started[0], &c, 1), 1);
+    TestMachine tm(printingTo(target, true));
+    EXPECT_EQ(biosStatus(tm), 0x08) << "busy while the other printout goes on";
+    EXPECT_EQ(print(tm, "second printout\n").taken, 16u);
+    tm->printer().endPrintout();
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(dir.read("LPT1.PRN"), "first printout, whole\nsecond printout\n");
+    close(started[0]);
+}
+
+// A lock that stays taken past the wait is a printer that cannot be opened.
+TEST(PrinterTargets, ATargetLockedTooLongIsNotOpened) {
+    TempDirectory dir;
+    dir.write("LPT1.PRN", "");
+    const int holder = open(dir.file("LPT1.PRN").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    EXPECT_EQ(HostPrintout::open(dir.file("LPT1.PRN"), {}, 50), nullptr);
+    close(holder);
+    EXPECT_NE(HostPrintout::open(dir.file("LPT1.PRN"), {}, 50), nullptr);
 }
 
 }  // namespace
