@@ -1,8 +1,6 @@
 // picshow on the virtual PC, shown in this terminal: the picture program runs its display code
 // on a load image in the PC's memory, its own or that of another picture program.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -47,24 +45,6 @@ app::HostCommandLine picshowCommandLine() {
         "It shows its own picture, or the one FILE.EXE carries (a picture program "
         "made by\npicpack).";
     return c;
-}
-
-// The program's file as DOS would read it; empty with `error` set when it cannot be read.
-std::vector<uint8_t> readProgram(const std::string& path, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        error = std::strerror(errno);
-        return {};
-    }
-    std::vector<uint8_t> bytes;
-    uint8_t block[65536];
-    size_t n = 0;
-    while ((n = std::fread(block, 1, sizeof block, f)) > 0)
-        bytes.insert(bytes.end(), block, block + n);
-    if (std::ferror(f) != 0)
-        error = std::strerror(errno);
-    std::fclose(f);
-    return bytes;
 }
 
 // Why the host cannot run `file` as a picture program; empty when it can.
@@ -129,7 +109,7 @@ int main(int argc, char** argv) {
     if (options.operand) {
         std::string error = app::userFileFault(*options.operand);
         if (error.empty())
-            file = readProgram(*options.operand, error);
+            file = app::readPictureProgram(*options.operand, error);
         if (!error.empty())
             return refuseProgram(*options.operand, error);
         program = file;

@@ -1,8 +1,87 @@
 #include "app/picture_program.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "machine/dos/program_loader.h"
 #include "picshow/image_layout.h"
 
 namespace app {
+
+namespace {
+
+// What lies between the first program's load image and the end of conventional memory.
+constexpr uint32_t conventionalEnd = 0xA0000;
+constexpr uint32_t programPrefixBytes = 0x100;
+constexpr uint32_t largestLoadImage =
+    conventionalEnd - machine::firstProgramSegment * 16u - programPrefixBytes;
+
+// Appends up to `count` bytes of the file; false with `error` set when reading fails. Ends
+// early at the file's end.
+bool readUpTo(int fd, size_t count, std::vector<uint8_t>& bytes, std::string& error) {
+    const size_t start = bytes.size();
+    bytes.resize(start + count);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(fd, bytes.data() + start + done, count - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    bytes.resize(start + done);
+    return true;
+}
+
+std::vector<uint8_t> readOpened(int fd, std::string& error) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = std::strerror(errno);
+        return {};
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = "it is not a regular file";
+        return {};
+    }
+    std::vector<uint8_t> bytes;
+    if (!readUpTo(fd, machine::exeFixedHeaderBytes, bytes, error))
+        return {};
+    const std::optional<machine::ExeExtent> extent = machine::exeExtentOf(bytes);
+    if (!extent || extent->fileBytes <= bytes.size())
+        return bytes;
+    if (extent->fileBytes > extent->headerBytes &&
+        extent->fileBytes - extent->headerBytes > largestLoadImage) {
+        error = "its header gives a load image of " +
+                std::to_string((extent->fileBytes - extent->headerBytes) / 1024) +
+                " KB, more than the PC's conventional memory holds";
+        return {};
+    }
+    if (!readUpTo(fd, extent->fileBytes - bytes.size(), bytes, error))
+        return {};
+    return bytes;
+}
+
+}  // namespace
+
+std::vector<uint8_t> readPictureProgram(const std::string& path, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return {};
+    }
+    std::vector<uint8_t> bytes = readOpened(fd, error);
+    ::close(fd);
+    return bytes;
+}
 
 std::string pictureProgramFault(std::span<const uint8_t> loadImage) {
     namespace layout = picshow::layout;

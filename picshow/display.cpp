@@ -271,27 +271,34 @@ void setUpMode(const Mode& m, int16_t depth) {
 // ---- drawing ------------------------------------------------------------------------------
 
 // One plane line of run-length data into the line at `destination`: bytes past the copy
-// length are decoded and not written, and what a run has left at the line's end is dropped.
-// Gives how many data bytes it took.
-uint16_t decodePlaneLine(uint16_t source, uint16_t destination) {
+// length are decoded and not written, what a run has left at the line's end is dropped, and a
+// run of count 0 writes nothing. The data ends with its segment: once the line has read the
+// segment's last byte it stops and sets `ended`, so that no data, however made, keeps the
+// decoder going. Gives how many data bytes it took.
+uint16_t decodePlaneLine(uint16_t source, uint16_t destination, bool& ended) {
     const uint16_t sourceSegment = imageWord(at::sourceSegment);
     const uint16_t videoSegment = imageWord(at::videoSegment);
     const uint16_t length = imageWord(at::planeLineLength);
     const uint16_t copy = imageWord(at::copyLength);
-    uint16_t taken = 0, position = 0;
-    while (position < length) {
-        uint8_t value = peekByte(sourceSegment, static_cast<uint16_t>(source + taken++));
+    uint16_t next = source, position = 0;
+    while (position < length && !ended) {
+        uint8_t value = peekByte(sourceSegment, next++);
         uint16_t count = 1;
         if (value >= runMark) {
+            if (next == 0) {
+                ended = true;
+                break;
+            }
             count = value & runCount;
-            value = peekByte(sourceSegment, static_cast<uint16_t>(source + taken++));
+            value = peekByte(sourceSegment, next++);
         }
+        ended = next == 0;
         for (; count > 0; --count, ++position) {
             if (position < copy)
                 pokeByte(videoSegment, static_cast<uint16_t>(destination + position), value);
         }
     }
-    return taken;
+    return static_cast<uint16_t>(next - source);
 }
 
 void copyPlaneLine(uint16_t source, uint16_t destination) {
@@ -304,9 +311,9 @@ void copyPlaneLine(uint16_t source, uint16_t destination) {
 }
 
 // One plane line from the source, raw or run-length; gives how many data bytes it took.
-uint16_t planeLine(uint16_t source, uint16_t destination, bool runLength) {
+uint16_t planeLine(uint16_t source, uint16_t destination, bool runLength, bool& ended) {
     if (runLength)
-        return decodePlaneLine(source, destination);
+        return decodePlaneLine(source, destination, ended);
     copyPlaneLine(source, destination);
     return imageWord(at::planeLineLength);
 }
@@ -331,19 +338,20 @@ void drawPicture(int16_t depth) {
 
     const uint16_t lines = imageWord(at::screenHeight);
     const uint16_t height = imageWord(at::pictureHeight);
-    for (uint16_t y = 0; y < lines && y < height; ++y) {
+    bool ended = false;
+    for (uint16_t y = 0; y < lines && y < height && !ended; ++y) {
         setImageWord(at::currentLine, y);
         const uint16_t destination = imageWord(static_cast<uint16_t>(at::lineAddressTable + 2 * y));
         const uint16_t source = imageWord(at::sourceOffset);
         uint16_t taken = 0;
         if (!planar(depth)) {
-            taken = planeLine(source, destination, runLength);
+            taken = planeLine(source, destination, runLength, ended);
         } else {
-            for (int16_t k = 0; k < depth; ++k) {
+            for (int16_t k = 0; k < depth && !ended; ++k) {
                 selectPlanes(static_cast<uint8_t>(1 << k));
                 taken =
                     static_cast<uint16_t>(taken + planeLine(static_cast<uint16_t>(source + taken),
-                                                            destination, runLength));
+                                                            destination, runLength, ended));
             }
             selectPlanes(0x0F);
         }

@@ -93,6 +93,15 @@ void writeProgramPrefix(Machine& m, uint16_t segment, uint16_t memoryTop) {
     m.setProgramPrefix(segment);
 }
 
+std::optional<ExeExtent> exeExtentOf(std::span<const uint8_t> fixedHeader) {
+    if (fixedHeader.size() < exeFixedHeaderBytes || fixedHeader[0] != 'M' || fixedHeader[1] != 'Z')
+        return std::nullopt;
+    const ExeHeader h = readHeader(fixedHeader);
+    if (h.pages == 0 || h.lastPageBytes >= pageBytes)
+        return std::nullopt;
+    return ExeExtent{fileBytesOf(h), h.headerParagraphs * 16u};
+}
+
 ImageResult loadImageOf(std::span<const uint8_t> file) {
     if (file.size() < 0x1C || file[0] != 'M' || file[1] != 'Z')
         return std::string("it is not a DOS executable (no MZ header)");

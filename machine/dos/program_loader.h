@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -21,6 +23,16 @@ struct LoadedProgram {
 
 // The first paragraph a program is loaded at: what DOS leaves free below it on this PC.
 constexpr uint16_t firstProgramSegment = 0x0800;
+
+// The fixed part of an .EXE file's header, which says how much of the file DOS reads.
+constexpr size_t exeFixedHeaderBytes = 0x1C;
+struct ExeExtent {
+    uint32_t fileBytes = 0;    // the header and the load image, as the header gives them
+    uint32_t headerBytes = 0;  // the header alone, relocations included
+};
+// What the fixed header says; nothing when it is not an MZ header or gives an impossible size
+// (loadImageOf says why).
+std::optional<ExeExtent> exeExtentOf(std::span<const uint8_t> fixedHeader);
 
 // The load image inside an .EXE file, or why DOS would refuse the file: it is no executable,
 // or its header disagrees with its size. Needs no machine, so a host can ask before it builds

@@ -59,6 +59,36 @@ depth1=$dos_scratch/DEPTH1.EXE
 check_depth1 hercules 0 7
 check_depth1 ega 0 3
 check_depth1 vgaonly 0 3
+
+# count_zero_program DEPTH OUT: a picture program of the shipped picture at DEPTH whose
+# run-length data is 80 KB of runs of count 0 (C0h 11h), more than one segment holds; the
+# executable's header is given the new length.
+count_zero_program() {
+    local depth=$1 out=$2
+    "$picpack" "$picture" --depth "$depth" --code "$display_code" --output "$out" \
+        2>"$dos_scratch/picpack.log" || fail "picpack: $(cat "$dos_scratch/picpack.log")"
+    local stored data size pages last
+    stored=$(od -An -tu2 -j $((512 + 9)) -N2 "$out" | tr -d ' ')
+    data=$(((stored + 15) / 16 * 16))
+    truncate -s $((512 + data)) "$out"
+    printf "\300\021%.0s" $(seq 40960) >>"$out"
+    size=$(stat -c %s "$out")
+    pages=$(((size + 511) / 512))
+    last=$((size % 512))
+    printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((last & 255)) $((last >> 8)) \
+        $((pages & 255)) $((pages >> 8)))" | dd of="$out" bs=1 seek=2 conv=notrunc status=none
+}
+# Picture data of nothing but runs of count 0 never fills a line; the display code stops at its
+# segment's end, takes the waiting key and ends as after any picture.
+count_zero_program 8 "$dos_scratch/ZERO8.EXE"
+dos_run vgaonly "$dos_scratch/ZERO8.EXE" ""
+expect_run "VGA, 80 KB of runs of count 0" 0 3 3
+expect_output "VGA, 80 KB of runs of count 0" ""
+count_zero_program 4 "$dos_scratch/ZERO4.EXE"
+dos_run ega "$dos_scratch/ZERO4.EXE" ""
+expect_run "EGA, depth 4, 80 KB of runs of count 0" 0 3 3
+expect_output "EGA, depth 4, 80 KB of runs of count 0" ""
+
 # Not tried: the depth-1 program on DOSBox's CGA machine. That machine has RAM at B000h, where a
 # real CGA has none, and nothing drives 3BAh, which reads FFh; so the program takes it for a
 # Hercules card (as it does with the depth-8 picture above, whose answer is the same either

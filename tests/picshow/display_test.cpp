@@ -324,6 +324,67 @@ TEST(PictureDisplay, ARunPastTheLineEndEndsTheLine) {
     EXPECT_EQ(pixel(0, 2), 0x00) << "lines the picture has not stay as the mode cleared them";
 }
 
+// The load image of `picture`'s header and palette with `data` as its run-length data.
+std::vector<uint8_t> withRunLengthData(const IndexedPicture& picture,
+                                       const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> image = loadImageOf(picture, false);
+    image.resize(picshow::layout::dataOffsetFor(picshow::layout::shippedCodeEnd));
+    putWord(image, picshow::layout::dataEncoding, picshow::layout::runLengthEncoded);
+    image.insert(image.end(), data.begin(), data.end());
+    return image;
+}
+
+std::vector<uint8_t> countZeroRuns(size_t pairs) {
+    std::vector<uint8_t> runs;
+    for (size_t i = 0; i < pairs; ++i)
+        runs.insert(runs.end(), {0xC0, 0x11});
+    return runs;
+}
+
+// A run of count 0 writes nothing: the line goes on with the next byte.
+TEST(PictureDisplay, ARunOfCountZeroWritesNothing) {
+    std::vector<uint8_t> data = countZeroRuns(3);
+    for (int left = 320; left > 0; left -= 63)
+        data.insert(data.end(), {static_cast<uint8_t>(0xC0 | (left < 63 ? left : 63)), 0x05});
+    data.insert(data.end(), {0xC0, 0x11, 0x07});
+    const PictureRun run =
+        runPicture(pcWith(Adapter::VgaColour), withRunLengthData(pattern(320, 2, 8), data));
+    ASSERT_EQ(run.exitCode, 0);
+    const auto pixel = [&](int x, int y) {
+        return run.memoryAtWait[at(0xA000, static_cast<uint16_t>(y * 320 + x))];
+    };
+    EXPECT_EQ(pixel(0, 0), 0x05);
+    EXPECT_EQ(pixel(319, 0), 0x05);
+    EXPECT_EQ(pixel(0, 1), 0x07);
+}
+
+// Data of nothing but runs of count 0 never fills a line: the decoder stops where the data's
+// segment ends and the program waits for its key as after any picture, having drawn nothing.
+// 64 KB and more of them, at depth 8 and in the planes of depth 4, more than one segment holds.
+TEST(PictureDisplay, DataOfCountZeroRunsEndsAtItsSegmentsEnd) {
+    const struct {
+        Adapter adapter;
+        int width, height, depth;
+        size_t pairs;
+    } cases[] = {
+        {Adapter::VgaColour, 320, 200, 8, 32 * 1024},
+        {Adapter::VgaColour, 320, 200, 8, 40 * 1024},
+        {Adapter::EgaColour, 640, 350, 4, 40 * 1024},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        SCOPED_TRACE(c.pairs);
+        const PictureRun run = runPicture(
+            pcWith(c.adapter),
+            withRunLengthData(pattern(c.width, c.height, c.depth), countZeroRuns(c.pairs)));
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.waited);
+        EXPECT_TRUE(std::all_of(run.memoryAtWait.begin(), run.memoryAtWait.begin() + 0x10000,
+                                [](uint8_t b) { return b == 0; }))
+            << "a run of count 0 drew something";
+    }
+}
+
 TEST(PictureDisplay, AKeyAlreadyWaitingEndsTheWaitAtOnce) {
     const std::vector<uint8_t> image = loadImageOf(pattern(320, 200, 8));
     const PictureRun run = runPicture(pcWith(Adapter::VgaColour), image, Key::AlreadyWaiting);
