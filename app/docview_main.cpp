@@ -1,4 +1,5 @@
 // docview on the virtual PC, shown in this terminal.
+#include <climits>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "app/document_notes.h"
 #include "app/host_options.h"
+#include "app/printable_name.h"
 #include "app/terminal_choice.h"
 #include "app/terminal_required.h"
 #include "app/user_file.h"
@@ -127,18 +129,25 @@ int main(int argc, char** argv) {
     app::HostOptions run = options;
     if (options.operand) {
         const std::string& path = *options.operand;
-        if (const std::string fault = app::userFileFault(path); !fault.empty()) {
-            std::fprintf(stderr, "docview: cannot show %s: %s\n", path.c_str(), fault.c_str());
+        std::string fault = app::userFileFault(path);
+        const std::string absolute = std::filesystem::absolute(path).string();
+        // DOS reaches the file by its full path, which the host could not open.
+        if (fault.empty() && absolute.size() >= PATH_MAX)
+            fault = "its full path is " + std::to_string(absolute.size()) +
+                    " bytes long, longer than the system takes (" + std::to_string(PATH_MAX) + ")";
+        if (!fault.empty()) {
+            std::fprintf(stderr, "docview: cannot show %s: %s\n", app::printable(path).c_str(),
+                         fault.c_str());
             return app::refusedExitCode;
         }
     }
-    // The document is read-only, also to the printer.
-    run.config.printer.keepOut = options.operand ? run.config.mappedFile : documentName;
     if (const std::string fault = app::notTerminalFault(0, 1); !fault.empty()) {
         std::fprintf(stderr, "docview: %s\n", fault.c_str());
         return app::refusedExitCode;
     }
     const Document document = chooseDocument(run);
+    // The document is read-only, also to the printer.
+    run.config.printer.keepOut = run.config.mappedFile;
     std::string note;
     const int code = runInTerminal(run, document, note);
     std::fputs(note.c_str(), stderr);

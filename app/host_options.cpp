@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/printable_name.h"
 #include "machine/video/adapter.h"
 
 namespace app {
@@ -262,7 +263,17 @@ const std::span<const Choice<uint8_t>> allRows{rowTable};
 HostOptions parseHostOptions(const HostCommandLine& host, std::span<const std::string_view> args) {
     HostOptions options;
     options.config = host.defaults;
+    bool optionsEnded = false;  // by "--": what follows is the operand, whatever it looks like
     for (size_t i = 0; i < args.size(); ++i) {
+        if (!optionsEnded && args[i] == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded) {
+            if (auto error = takeOperand(host, args[i], options))
+                return refuse(std::move(*error));
+            continue;
+        }
         const Argument arg = splitArgument(args[i]);
         const std::string option(arg.option);
         if (option == "--help" || option == "--version") {
@@ -371,7 +382,7 @@ std::optional<int> answerWithoutRunning(const HostCommandLine& host, const HostO
             break;
     }
     std::fprintf(err, "%.*s: %s\n\n%s", static_cast<int>(host.program.size()), host.program.data(),
-                 options.error.c_str(), usage(host).c_str());
+                 printable(options.error).c_str(), usage(host).c_str());
     return refusedExitCode;
 }
 

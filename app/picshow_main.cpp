@@ -9,6 +9,7 @@
 
 #include "app/host_options.h"
 #include "app/picture_program.h"
+#include "app/printable_name.h"
 #include "app/terminal_choice.h"
 #include "app/terminal_required.h"
 #include "app/user_file.h"
@@ -56,8 +57,7 @@ std::string programFault(std::span<const uint8_t> file) {
 }
 
 int refuseProgram(std::string_view name, const std::string& why) {
-    std::fprintf(stderr, "picshow: cannot run %.*s: %s\n", static_cast<int>(name.size()),
-                 name.data(), why.c_str());
+    std::fprintf(stderr, "picshow: cannot run %s: %s\n", app::printable(name).c_str(), why.c_str());
     return app::refusedExitCode;
 }
 

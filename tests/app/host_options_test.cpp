@@ -241,6 +241,23 @@ TEST(HostOptions, AProgramTakesItsOperandAndOffersOnlyItsOptions) {
     // Without an operand of its own a program takes none.
     EXPECT_EQ(parse({"A.EXE"}).error, "unexpected argument 'A.EXE'");
 
+    // "--" ends the options: a name that looks like one is the operand.
+    const struct {
+        std::vector<std::string_view> args;
+        const char* operand;
+    } named[] = {
+        {{"--", "-odd.exe"}, "-odd.exe"},
+        {{"--", "--help"}, "--help"},
+        {{"--adapter", "ega", "--", "--"}, "--"},
+    };
+    for (const auto& c : named) {
+        const HostOptions o = parse(c.args, host);
+        ASSERT_EQ(o.action, Action::Run) << joined(c.args) << o.error;
+        EXPECT_EQ(o.operand, c.operand) << joined(c.args);
+    }
+    EXPECT_EQ(parse({"--", "A.EXE", "-b"}, host).error, "unexpected argument '-b'");
+    EXPECT_EQ(parse({"-odd.exe"}, host).error, "unknown option '-odd.exe'");
+
     const std::string text = app::usage(host);
     EXPECT_TRUE(text.starts_with("Usage: picshow [options] [FILE.EXE]\n")) << text;
     EXPECT_NE(text.find("It shows FILE.EXE.\n"), std::string::npos) << text;
@@ -288,6 +305,10 @@ TEST(HostOptions, AnswersOnTheRightStreamWithTheRightExitCode) {
     EXPECT_TRUE(refused.err.starts_with("docview: unknown adapter 'xga'; choose from mda, "))
         << refused.err;
     EXPECT_TRUE(refused.err.ends_with("\n\n" + app::usage(docviewLike()))) << refused.err;
+
+    // An argument is written back escaped: it could hold a terminal's control sequences.
+    const Answer escaped = answer({"--adapter", "\x1b[2J"});
+    EXPECT_TRUE(escaped.err.starts_with("docview: unknown adapter '\\x1b[2J'")) << escaped.err;
 
     const Answer run = answer({"--adapter", "mda"});
     EXPECT_EQ(run.code, std::nullopt);

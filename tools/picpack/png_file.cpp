@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tools/picpack/pack_error.h"
+#include "tools/picpack/png_limits.h"
 
 namespace picpack {
 
@@ -27,6 +28,7 @@ constexpr size_t signatureBytes = 8;
 RgbaPicture readPng(std::span<const uint8_t> file, int widest, int tallest) {
     if (file.size() < signatureBytes || png_sig_cmp(file.data(), 0, signatureBytes) != 0)
         throw PackError("not a PNG file");
+    checkPngLimits(file, static_cast<uint32_t>(widest), static_cast<uint32_t>(tallest));
     PngImage png;
     if (!png_image_begin_read_from_memory(&png.image, file.data(), file.size()))
         throw PackError(std::string("unreadable PNG file: ") + png.image.message);
