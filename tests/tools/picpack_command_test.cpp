@@ -1,8 +1,11 @@
 // The packer as it is run: its exit codes, what it writes and what it leaves alone.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -155,6 +158,13 @@ class PicpackInputs : public Picpack, public testing::WithParamInterface<InputCa
         dir.write("wide.png", greyPng(2049, 2));
         dir.write("OLD.IMG", "what was there before");
         dir.write("empty.bin", "");
+        // A PNG of 44 bytes whose text chunk claims 2 GiB.
+        dir.write("claims.png", greyPng(2, 2).substr(0, 33) +
+                                    std::string("\x7f\xff\xff\xf0tEXt", 8) + std::string(3, 'x'));
+        mkfifo(dir.file("fifo.png").c_str(), 0600);
+        const int big = open(dir.file("big.bin").c_str(), O_WRONLY | O_CREAT, 0600);
+        EXPECT_EQ(ftruncate(big, 64 << 20), 0);
+        close(big);
     }
 };
 
@@ -180,12 +190,64 @@ INSTANTIATE_TEST_SUITE_P(
                     InputCase{"EmptyCode", "in.png --depth 8 --code empty.bin",
                               "the display code in empty.bin is empty"},
                     InputCase{"DataTooSmall", "in.png --depth 8 --data-size 10",
-                              "more than the 10 it must fit"}),
+                              "more than the 10 it must fit"},
+                    InputCase{"AChunkPastTheEnd", "claims.png --depth 8",
+                              "its tEXt chunk claims 2147483632 bytes, more than the 3 left"},
+                    InputCase{"AFifo", "fifo.png --depth 8", "fifo.png: it is not a regular file"},
+                    InputCase{"ADevice", "/dev/zero --depth 8", "it is not a regular file"},
+                    InputCase{"ADirectory", ". --depth 8", "it is not a regular file"},
+                    InputCase{"TooLarge", "big.bin --depth 8",
+                              "it is 67108864 bytes, more than the 33554432 picpack reads"},
+                    InputCase{"CodeTooLarge", "in.png --depth 8 --code big.bin",
+                              "big.bin: it is 67108864 bytes, more than the"},
+                    InputCase{"ANameWithAnEscape", "\"$(printf '\\033')[31m.png\" --depth 8",
+                              "cannot read \\x1b[31m.png"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Picpack, AnOutputThatCannotBeWrittenIsAFault) {
     EXPECT_EQ(run("in.png --depth 8 --output no/such/dir/OUT.IMG"), 1);
     EXPECT_NE(errors().find("cannot write no/such/dir/OUT.IMG"), std::string::npos) << errors();
+}
+
+// Only a regular file or a new name is written, through a link to a regular file too (the link
+// stays); a device, a fifo, a directory or a link to nothing is refused and stays as it was.
+// '-' is standard output.
+TEST_F(Picpack, WritesOnlyARegularFileOrANewName) {
+    ASSERT_EQ(run("in.png --depth 4 --output PIC.EXE"), 0) << errors();
+    const std::string program = dir.read("PIC.EXE");
+    dir.write("target.exe", "old");
+    ASSERT_EQ(symlink("target.exe", dir.file("link.exe").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere.exe", dir.file("dangling.exe").c_str()), 0);
+    ASSERT_EQ(mkfifo(dir.file("fifo.exe").c_str(), 0600), 0);
+
+    EXPECT_EQ(run("in.png --depth 4 --output link.exe"), 0) << errors();
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.exe")));
+    EXPECT_EQ(dir.read("target.exe"), program);
+
+    for (const char* refused : {"/dev/null", "fifo.exe", "dangling.exe", "."}) {
+        SCOPED_TRACE(refused);
+        const auto before = files();
+        EXPECT_EQ(run(std::string("in.png --depth 4 --output ") + refused), 1);
+        EXPECT_NE(errors().find(std::string("cannot write ") + refused), std::string::npos)
+            << errors();
+        EXPECT_EQ(files(), before) << "no temporary file left";
+    }
+    struct stat st {};
+    ASSERT_EQ(stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << "/dev/null is still the device";
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.file("fifo.exe")));
+    EXPECT_FALSE(exists("nowhere.exe"));
+
+    EXPECT_EQ(run("in.png --depth 4 --output -"), 0) << errors();
+    EXPECT_EQ(dir.read("out.txt"), program);
+}
+
+TEST_F(Picpack, DoubleDashEndsTheOptions) {
+    dir.write("-odd.png", dir.read("in.png"));
+    EXPECT_EQ(run("--depth 4 --output PIC.EXE -- -odd.png"), 0) << errors();
+    EXPECT_TRUE(exists("PIC.EXE"));
+    EXPECT_EQ(run("--depth 4 --output PIC.EXE -odd.png"), 2);
+    EXPECT_NE(errors().find("unknown option -odd.png"), std::string::npos) << errors();
 }
 
 TEST_F(Picpack, TakesTheDisplayCodeAndPadsTheData) {

@@ -3,6 +3,7 @@
 //   picpack PICTURE.png --depth D --output FILE [--dither LEVEL] [--raw] [--code FILE]
 //                       [--data-size N]
 //
+// FILE '-' is standard output.
 // Exit codes: 0 written; 1 the picture or a file could not be packed, read or written; 2 the
 // command line is wrong. On any failure the output file is not touched.
 
@@ -13,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "app/printable_name.h"
 #include "crew_version.h"
 #include "tools/picpack/dos_executable.h"
 #include "tools/picpack/file_io.h"
+#include "tools/picpack/load_image.h"
 #include "tools/picpack/pack_error.h"
 #include "tools/picpack/packer.h"
 
@@ -25,12 +28,14 @@ constexpr const char* usageText =
     "usage: picpack PICTURE.png --depth D --output FILE [--dither LEVEL] [--raw] [--code FILE]\n"
     "               [--data-size N]\n"
     "  --depth D        colour depth: 1 (black and white), 2, 3, 4 (4, 8, 16 colours), 8 (256)\n"
-    "  --output FILE    the picture program to write (a DOS executable, FILE.EXE)\n"
+    "  --output FILE    the picture program to write (a DOS executable, FILE.EXE);\n"
+    "                   '-' for standard output\n"
     "  --dither LEVEL   error diffusion from 0 (none) to 1 (full, the default)\n"
     "  --raw            store the lines as they are instead of run-length coded\n"
     "  --code FILE      the display code's bytes (default: zeros of the shipped code's length)\n"
     "  --data-size N    make the run-length data exactly N bytes long\n"
-    "  --help, --version\n";
+    "  --help, --version\n"
+    "  --               ends the options: what follows is the picture's name\n";
 
 struct Options {
     std::string picture, output, code;  // no code: the default
@@ -41,7 +46,7 @@ struct Options {
 };
 
 [[noreturn]] void usage(const std::string& problem) {
-    std::cerr << "picpack: " << problem << "\n" << usageText;
+    std::cerr << "picpack: " << app::printable(problem) << "\n" << usageText;
     std::exit(2);
 }
 
@@ -68,8 +73,19 @@ Options parseOptions(int argc, char** argv) {
                                                                        {"--dither", &dither},
                                                                        {"--code", &code},
                                                                        {"--data-size", &dataSize}};
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--" && !optionsEnded) {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded) {
+            if (picture)
+                usage("more than one picture: " + *picture + " and " + arg);
+            picture = arg;
+            continue;
+        }
         if (arg == "--help" || arg == "-h") {
             std::cout << usageText;
             std::exit(0);
@@ -143,7 +159,7 @@ int main(int argc, char** argv) {
         pack.encoding = o.raw ? picpack::Encoding::raw : picpack::Encoding::runLength;
         pack.dataSize = o.dataSize;
         if (!o.code.empty()) {
-            pack.code = picpack::readFile(o.code);
+            pack.code = picpack::readFile(o.code, picpack::longestCode);
             if (pack.code.empty())
                 throw picpack::PackError("the display code in " + o.code + " is empty");
         }
@@ -155,10 +171,13 @@ int main(int argc, char** argv) {
             throw picpack::PackError(o.picture + ": " + e.what());
         }
         for (const std::string& note : packed.notes)
-            std::cerr << "picpack: " << o.picture << ": note: " << note << "\n";
-        picpack::writeFileWhole(o.output, outputFile(packed));
+            std::cerr << "picpack: " << app::printable(o.picture) << ": note: " << note << "\n";
+        if (o.output == "-")
+            picpack::writeStandardOutput(outputFile(packed));
+        else
+            picpack::writeFileWhole(o.output, outputFile(packed));
     } catch (const picpack::PackError& e) {
-        std::cerr << "picpack: " << e.what() << "\n";
+        std::cerr << "picpack: " << app::printable(e.what()) << "\n";
         return 1;
     }
     return 0;
