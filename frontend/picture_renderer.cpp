@@ -21,6 +21,8 @@ using machine::Rgb;
 constexpr double displayAspect = 4.0 / 3.0;
 // A cell's size where the terminal does not tell it: twice as tall as wide.
 constexpr int assumedCellWidth = 8, assumedCellHeight = 16;
+// The largest cell taken from the terminal, twice the cells of a large font on a 4K screen.
+constexpr int largestCellWidth = 64, largestCellHeight = 128;
 
 // Deletes every image the terminal shows and frees its data; no answer (q=2).
 constexpr std::string_view kittyDeleteAll = "\x1b_Ga=d,d=A,q=2\x1b\\";
@@ -120,8 +122,10 @@ void drawInto(ChafaCanvas* canvas, const machine::GraphicsPicture& picture, int 
 PicturePlacement placePicture(const PictureArea& area, GraphicsProtocol protocol) {
     PicturePlacement p;
     const bool known = area.cellWidth > 0 && area.cellHeight > 0;
-    p.cellWidth = known ? area.cellWidth : assumedCellWidth;
-    p.cellHeight = known ? area.cellHeight : assumedCellHeight;
+    // The terminal's word is taken only within what a cell of a real screen can be: a hostile
+    // or broken answer of thousands of pixels would make an image too large to allocate.
+    p.cellWidth = known ? std::min(area.cellWidth, largestCellWidth) : assumedCellWidth;
+    p.cellHeight = known ? std::min(area.cellHeight, largestCellHeight) : assumedCellHeight;
     const bool image = protocol == GraphicsProtocol::Sixel || protocol == GraphicsProtocol::Iterm;
     const int rows = std::max(0, image ? area.rows - 1 : area.rows);
     const int columns = std::max(0, area.columns);

@@ -297,6 +297,18 @@ TEST(PicturePlacement, A43ScreenAsLargeAsFitsCentred) {
          {80, 25, 7, 15},
          GraphicsProtocol::Sixel,
          {5, 0, 69, 24, 7, 15}},
+        {"a cell of 500x1000 pixels, a terminal's wild answer, is taken as the largest cell",
+         {80, 25, 500, 1000},
+         GraphicsProtocol::Sixel,
+         {8, 0, 64, 24, 64, 128}},
+        {"so is one of 99999x99999",
+         {80, 25, 99999, 99999},
+         GraphicsProtocol::Kitty,
+         {6, 0, 67, 25, 64, 128}},
+        {"and each side on its own",
+         {80, 25, 7, 99999},
+         GraphicsProtocol::Symbols,
+         {0, 11, 80, 3, 7, 128}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -473,7 +485,9 @@ TEST(PictureRenderer, SixelsDecodeToThePicture) {
         {"640x200, pixels twice as tall as wide", ramps(640, 200), {80, 25, 10, 20}},
         {"720x348 in cells the screen does not fill", ramps(720, 348), {80, 25, 7, 15}},
         {"the quarters in a wide terminal", quadrants(), {120, 30, 8, 16}},
-        {"few large cells, which the screen leaves a ninth of", quadrants(), {3, 3, 100, 100}},
+        {"few large cells, which the screen leaves a ninth of", quadrants(), {3, 3, 60, 60}},
+        {"cells the terminal claims are 500x1000 pixels", quadrants(), {80, 25, 500, 1000}},
+        {"or 99999x99999", quadrants(), {80, 25, 99999, 99999}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
