@@ -159,8 +159,10 @@ HostPrintout::HostPrintout(int fd, PrintCommand command, int timeoutMs)
     : fd_(fd), command_(command), timeoutMs_(timeoutMs) {}
 
 HostPrintout::~HostPrintout() {
-    if (command_.pid > 0) {
-        finishPrintCommand(command_);  // closes fd_, which is the command's input
+    if (command_.pid > 0 && stalled_) {
+        stopPrintCommand(command_);  // closes fd_, which is the command's input
+    } else if (command_.pid > 0) {
+        finishPrintCommand(command_);
     } else {
         ::close(fd_);
     }
@@ -168,6 +170,7 @@ HostPrintout::~HostPrintout() {
 
 HostPrintout::Result HostPrintout::write(const uint8_t* bytes, size_t count) {
     SigpipeHeld held;
+    stalled_ = false;
     Result result;
     while (result.written < count) {
         const ssize_t n = retryOnInterrupt(
@@ -181,6 +184,7 @@ HostPrintout::Result HostPrintout::write(const uint8_t* bytes, size_t count) {
             const int ready = retryOnInterrupt([&] { return poll(&p, 1, timeoutMs_); });
             if (ready == 0) {
                 result.outcome = Outcome::TimedOut;
+                stalled_ = true;
                 return result;
             }
             if (ready > 0 && (p.revents & POLLOUT) != 0)

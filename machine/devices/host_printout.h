@@ -33,6 +33,8 @@ class HostPrintout {
     // target another process is printing into is not.
     static bool reachable(const std::string& target, const PrintoutRules& rules = {});
 
+    // Ends the printout. A command gets the end of its input and a few seconds to finish; one
+    // that had stalled, taking nothing until the last write timed out, is ended.
     ~HostPrintout();
     HostPrintout(const HostPrintout&) = delete;
     HostPrintout& operator=(const HostPrintout&) = delete;
@@ -50,6 +52,7 @@ class HostPrintout {
     int fd_;
     PrintCommand command_;  // pid -1 for a file or device
     int timeoutMs_;
+    bool stalled_ = false;  // the last write timed out: the target took nothing for too long
 };
 
 }  // namespace machine

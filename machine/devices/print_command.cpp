@@ -28,7 +28,11 @@ struct SpawnAttributes {
         sigemptyset(&none);
         posix_spawnattr_setsigdefault(&attributes, &all);
         posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        // A group of its own, so that a command that stalls can be ended with all it started
+        // (a pipeline of the shell's).
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawnattr_setflags(
+            &attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
     }
     ~SpawnAttributes() { posix_spawnattr_destroy(&attributes); }
     SpawnAttributes(const SpawnAttributes&) = delete;
@@ -54,6 +58,24 @@ void sleepMs(long ms) {
     nanosleep(&pause, nullptr);
 }
 
+// Whether the command ended within the wait limit (or cannot be waited for).
+bool waitForEnd(const PrintCommand& command) {
+    for (int waited = 0; waited < waitLimitMs; ++waited) {
+        const pid_t done = waitpid(command.pid, nullptr, WNOHANG);
+        if (done == command.pid || (done < 0 && errno != EINTR))
+            return true;
+        if (done == 0)
+            sleepMs(1);
+    }
+    return false;
+}
+
+void closeInput(PrintCommand& command) {
+    if (command.input >= 0)
+        ::close(command.input);
+    command.input = -1;
+}
+
 }  // namespace
 
 std::optional<PrintCommand> startPrintCommand(const std::string& command) {
@@ -76,15 +98,20 @@ std::optional<PrintCommand> startPrintCommand(const std::string& command) {
 }
 
 void finishPrintCommand(PrintCommand& command) {
-    if (command.input >= 0)
-        ::close(command.input);
-    command.input = -1;
-    for (int waited = 0; command.pid > 0 && waited < waitLimitMs; ++waited) {
-        const pid_t done = waitpid(command.pid, nullptr, WNOHANG);
-        if (done == command.pid || (done < 0 && errno != EINTR))
-            break;
-        if (done == 0)
-            sleepMs(1);
+    closeInput(command);
+    if (command.pid > 0)
+        waitForEnd(command);
+    command.pid = -1;
+}
+
+void stopPrintCommand(PrintCommand& command) {
+    closeInput(command);
+    if (command.pid > 0) {
+        kill(-command.pid, SIGTERM);
+        if (!waitForEnd(command)) {
+            kill(-command.pid, SIGKILL);
+            waitpid(command.pid, nullptr, 0);
+        }
     }
     command.pid = -1;
 }

@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,39 @@ TEST(PrinterTargets, ATargetThatTakesNothingTimesOut) {
     EXPECT_GT(r.written, 0u);
     EXPECT_LT(r.written, bytes.size());
     close(reader);
+}
+
+// Whether a process has ended (a zombie that nobody reaps has too).
+bool ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidField, name, state;
+    return !(stat >> pidField >> name >> state) || state == "Z";
+}
+
+// A command that stalls, taking nothing until a write times out, is ended with everything it
+// started when its printout ends, instead of running on after the program.
+TEST(PrinterTargets, ACommandThatStalledIsEndedWithItsPrintout) {
+    TempDirectory dir;
+    const std::string pids = dir.file("pids");
+    auto printout = HostPrintout::open(
+        "|sleep 30 & echo $! > '" + pids + "'; sleep 30 & echo $! >> '" + pids + "'; wait", {}, 20);
+    ASSERT_NE(printout, nullptr);
+    std::vector<pid_t> started;
+    for (int i = 0; i < 500 && started.size() < 2; ++i) {
+        usleep(10'000);
+        started.clear();
+        std::ifstream in(pids);
+        for (pid_t pid = 0; in >> pid;)
+            started.push_back(pid);
+    }
+    ASSERT_EQ(started.size(), 2u);
+    const std::vector<uint8_t> bytes(1 << 20, 'x');
+    EXPECT_EQ(printout->write(bytes.data(), bytes.size()).outcome, HostPrintout::Outcome::TimedOut);
+    const auto before = std::chrono::steady_clock::now();
+    printout.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    for (const pid_t pid : started)
+        EXPECT_TRUE(ended(pid)) << pid;
 }
 
 // The host's own target, a name in a folder others may write to, is taken only as a regular
