@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/descriptor_room.h"
 #include "app/document_notes.h"
 #include "app/host_options.h"
 #include "app/printable_name.h"
@@ -144,6 +145,10 @@ int main(int argc, char** argv) {
     if (const std::string fault = app::notTerminalFault(0, 1); !fault.empty()) {
         std::fprintf(stderr, "docview: %s\n", fault.c_str());
         return app::refusedExitCode;
+    }
+    if (const std::string shortage = app::descriptorShortage(); !shortage.empty()) {
+        std::fprintf(stderr, "docview: cannot run: %s\n", shortage.c_str());
+        return 1;
     }
     const Document document = chooseDocument(run);
     // The document is read-only, also to the printer.

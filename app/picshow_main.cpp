@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/descriptor_room.h"
 #include "app/host_options.h"
 #include "app/picture_program.h"
 #include "app/printable_name.h"
@@ -120,6 +121,10 @@ int main(int argc, char** argv) {
     if (const std::string fault = app::notTerminalFault(0, 1); !fault.empty()) {
         std::fprintf(stderr, "picshow: %s\n", fault.c_str());
         return app::refusedExitCode;
+    }
+    if (const std::string shortage = app::descriptorShortage(); !shortage.empty()) {
+        std::fprintf(stderr, "picshow: cannot run: %s\n", shortage.c_str());
+        return 1;
     }
     return runInTerminal(options, program, shown);
 }
