@@ -41,7 +41,16 @@ status=0
     fail "a second FILE: said '$(head -n 1 "$work/err" | cat -v)'"
 
 status=0
-(ulimit -n 4 && exec "$docview") >"$work/out" 2>"$work/err" || status=$?
+# Only the standard three open, whatever the test's runner left open.
+only_standard_descriptors() {
+    local fd
+    for fd in $(ls "/proc/$BASHPID/fd"); do
+        ((fd > 2)) && eval "exec $fd>&-"
+    done
+    return 0
+}
+(only_standard_descriptors && ulimit -n 4 && exec "$docview") >"$work/out" 2>"$work/err" ||
+    status=$?
 [[ $status == 1 && ! -s $work/out ]] || fail "ulimit -n 4: exit code $status"
 [[ $(cat "$work/err") == "docview: cannot run: only 1 more file descriptors can be opened (ulimit -n is 4); it needs 16" ]] ||
     fail "ulimit -n 4: said '$(cat -v "$work/err")'"

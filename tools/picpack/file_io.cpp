@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -48,10 +49,13 @@ std::vector<uint8_t> readOpened(int fd, const std::string& path, size_t limit) {
         cannot("read", path,
                "it is " + std::to_string(st.st_size) + " bytes, more than the " +
                    std::to_string(limit) + " picpack reads");
-    // One byte more than the limit finds a file that grew since it was looked at.
-    std::vector<uint8_t> bytes(limit + 1);
+    // One byte more than its size finds a file that grew since it was looked at; it is read
+    // on as far as the limit.
+    std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size) + 1);
     size_t done = 0;
-    while (done < bytes.size()) {
+    while (done <= limit) {
+        if (done == bytes.size())
+            bytes.resize(std::min(bytes.size() * 2, limit + 1));
         const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
