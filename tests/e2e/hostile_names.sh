@@ -52,7 +52,9 @@ only_standard_descriptors() {
 (only_standard_descriptors && ulimit -n 4 && exec "$docview") >"$work/out" 2>"$work/err" ||
     status=$?
 [[ $status == 1 && ! -s $work/out ]] || fail "ulimit -n 4: exit code $status"
-[[ $(cat "$work/err") == "docview: cannot run: only 1 more file descriptors can be opened (ulimit -n is 4); it needs 16" ]] ||
+# The first line only: with one descriptor free, the undefined-behaviour sanitizer's run-time
+# cannot read what it needs for its type checks at exit and reports one it could not make.
+[[ $(head -n 1 "$work/err") == "docview: cannot run: only 1 more file descriptors can be opened (ulimit -n is 4); it needs 16" ]] ||
     fail "ulimit -n 4: said '$(cat -v "$work/err")'"
 
 printf 'A document whose name starts with a dash.\r\n' >"$work/-dash.doc"

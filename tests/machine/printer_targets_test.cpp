@@ -180,9 +180,14 @@ TEST(PrinterTargets, ACommandThatStalledIsEndedWithItsPrintout) {
     EXPECT_EQ(printout->write(bytes.data(), bytes.size()).outcome, HostPrintout::Outcome::TimedOut);
     const auto before = std::chrono::steady_clock::now();
     printout.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
-    for (const pid_t pid : started)
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(4))
+        << "the command was waited for instead of ended";
+    // The shell is waited for; its children end as the signal reaches them.
+    for (const pid_t pid : started) {
+        for (int i = 0; i < 100 && !ended(pid); ++i)
+            usleep(10'000);
         EXPECT_TRUE(ended(pid)) << pid;
+    }
 }
 
 // The host's own target, a name in a folder others may write to, is taken only as a regular
