@@ -66,15 +66,16 @@ int openTarget(const std::string& path, const PrintoutRules& rules, bool create)
 }
 
 // A target that cannot be locked at all (a file system without locks) is printed into as it
-// is; only a lock held by another printout waits.
-bool lockedByAnother(int fd) {
-    return retryOnInterrupt([&] { return flock(fd, LOCK_EX | LOCK_NB); }) != 0 &&
-           errno == EWOULDBLOCK;
+// is; only a lock held by another printout waits. A printout takes the lock alone; a look at
+// whether it is free shares it, so that the printers of other processes looking at the same
+// moment do not take each other for printouts.
+bool lockedByAnother(int fd, int how) {
+    return retryOnInterrupt([&] { return flock(fd, how | LOCK_NB); }) != 0 && errno == EWOULDBLOCK;
 }
 
 bool lockWithin(int fd, int timeoutMs) {
     constexpr int pollMs = 10;
-    for (int waited = 0; lockedByAnother(fd); waited += pollMs) {
+    for (int waited = 0; lockedByAnother(fd, LOCK_EX); waited += pollMs) {
         if (waited >= timeoutMs)
             return false;
         const timespec pause{0, pollMs * 1'000'000L};
@@ -150,7 +151,7 @@ bool HostPrintout::reachable(const std::string& target, const PrintoutRules& rul
     const int fd = openTarget(target, rules, false);
     if (fd < 0)
         return false;
-    const bool free = !lockedByAnother(fd);
+    const bool free = !lockedByAnother(fd, LOCK_SH);
     ::close(fd);
     return free;
 }
