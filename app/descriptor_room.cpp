@@ -4,22 +4,27 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <vector>
 
 namespace app {
 
 std::string descriptorShortage(int needed) {
     std::vector<int> made;
+    bool outOfDescriptors = false;
     for (int i = 0; i < needed; ++i) {
         const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
+        if (fd < 0) {
+            // Only the limit counts: a system without /dev/null says nothing about it.
+            outOfDescriptors = errno == EMFILE || errno == ENFILE;
             break;
+        }
         made.push_back(fd);
     }
     const int room = static_cast<int>(made.size());
     for (const int fd : made)
         ::close(fd);
-    if (room >= needed)
+    if (room >= needed || !outOfDescriptors)
         return {};
     std::string limit;
     rlimit r{};
