@@ -22,12 +22,14 @@ view_without_time() { pane_text | sed '25s/[0-9]*:[0-9][0-9]:[0-9][0-9] [ap]\.m\
 before=$(view_without_time)
 
 form_feeds() { [[ -f "$work/LPT1.PRN" ]] && tr -cd '\f' < "$work/LPT1.PRN" | wc -c || echo 0; }
+# Counted anew at each look of wait_for (an argument "$(form_feeds)" would be counted once).
+pages_at_least() { (($(form_feeds) >= $1)); }
 tmx send-keys -t "$session" F7
-wait_for 60 test "$(form_feeds)" -ge 2 || fail "F7 printed no two pages into LPT1.PRN"
+wait_for 60 pages_at_least 2 || fail "F7 printed no two pages into LPT1.PRN"
 [[ "$(view_without_time)" == "$before" ]] || fail "printing changed the screen"
 
 tmx send-keys -t "$session" F7
-wait_for 60 test "$(form_feeds)" -ge 4 || fail "the second F7 did not append two more pages"
+wait_for 60 pages_at_least 4 || fail "the second F7 did not append two more pages"
 sleep 0.3
 [[ $(form_feeds) == 4 ]] || fail "$(form_feeds) pages printed, want 4"
 

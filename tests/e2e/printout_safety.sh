@@ -103,12 +103,13 @@ in_view two "Line 1 of the printed"
 # other; pressed again once the first has ended, the second docview prints too.
 tmx send-keys -t one F7
 tmx send-keys -t two F7
-form_feeds() { tr -cd '\f' <"$work/one/LPT1.PRN" | wc -c; }
-wait_for 20 test "$(form_feeds)" -ge 2 || fail "no printout arrived"
+form_feeds() { [[ -f $work/one/LPT1.PRN ]] && tr -cd '\f' <"$work/one/LPT1.PRN" | wc -c || echo 0; }
+pages_at_least() { (($(form_feeds) >= $1)); }
+wait_for 20 pages_at_least 2 || fail "no printout arrived"
 sleep 12
 if (($(form_feeds) == 2)); then
     tmx send-keys -t two F7
-    wait_for 20 test "$(form_feeds)" -ge 4 || fail "the second docview did not print: $(form_feeds) pages"
+    wait_for 20 pages_at_least 4 || fail "the second docview did not print: $(form_feeds) pages"
 fi
 sleep 1
 pages=$(grep -a -o 'Page: *[0-9]*' "$work/one/LPT1.PRN" | tr -s ' ' | tr '\n' ',')
