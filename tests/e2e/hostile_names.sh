@@ -40,22 +40,22 @@ status=0
 [[ $(head -n 1 "$work/err") == "docview: unexpected argument '\\x1b[2J'" ]] ||
     fail "a second FILE: said '$(head -n 1 "$work/err" | cat -v)'"
 
-status=0
-# Only the standard three open, whatever the test's runner left open.
-only_standard_descriptors() {
-    local fd
-    for fd in $(ls "/proc/$BASHPID/fd"); do
-        ((fd > 2)) && eval "exec $fd>&-"
-    done
-    return 0
-}
-(only_standard_descriptors && ulimit -n 4 && exec "$docview") >"$work/out" 2>"$work/err" ||
-    status=$?
-[[ $status == 1 && ! -s $work/out ]] || fail "ulimit -n 4: exit code $status"
+# In a terminal of its own, with only the standard three descriptors open, whatever the test's
+# runner left open, and four allowed.
+cat >"$work/few.sh" <<EOF_FEW
+for fd in \$(ls /proc/\$\$/fd); do ((fd > 2)) && eval "exec \$fd>&-"; done
+exec 2>'$work/err'
+(ulimit -n 4 && exec '$docview')
+echo EXIT=\$? >'$work/exit'
+EOF_FEW
+tmx new-session -d -s few -x 80 -y 25 "bash '$work/few.sh'; exec sleep 600"
+wait_for 10 test -s "$work/exit" || { session=few fail "ulimit -n 4: docview did not end"; }
+[[ $(cat "$work/exit") == EXIT=1 ]] || fail "ulimit -n 4: $(cat "$work/exit")"
 # The first line only: with one descriptor free, the undefined-behaviour sanitizer's run-time
 # cannot read what it needs for its type checks at exit and reports one it could not make.
 [[ $(head -n 1 "$work/err") == "docview: cannot run: only 1 more file descriptors can be opened (ulimit -n is 4); it needs 16" ]] ||
     fail "ulimit -n 4: said '$(cat -v "$work/err")'"
+rm -f "$work/exit"
 
 printf 'A document whose name starts with a dash.\r\n' >"$work/-dash.doc"
 tmx new-session -d -s "$session" -x 80 -y 25 \
