@@ -379,9 +379,19 @@ TEST(PictureDisplay, DataOfCountZeroRunsEndsAtItsSegmentsEnd) {
             withRunLengthData(pattern(c.width, c.height, c.depth), countZeroRuns(c.pairs)));
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_TRUE(run.waited);
-        EXPECT_TRUE(std::all_of(run.memoryAtWait.begin(), run.memoryAtWait.begin() + 0x10000,
-                                [](uint8_t b) { return b == 0; }))
-            << "a run of count 0 drew something";
+        const auto blank = [](auto begin, auto end) {
+            return std::all_of(begin, end, [](uint8_t b) { return b == 0; });
+        };
+        // Mode 13h's pixels are the window's bytes; the 16-colour modes' are in the planes.
+        if (c.depth == 8) {
+            EXPECT_TRUE(blank(run.memoryAtWait.begin(), run.memoryAtWait.begin() + 0x10000))
+                << "a run of count 0 drew something";
+        }
+        if (c.depth != 8) {
+            EXPECT_FALSE(run.planes[0].empty()) << "the planes were not looked at";
+        }
+        for (const std::vector<uint8_t>& plane : run.planes)
+            EXPECT_TRUE(blank(plane.begin(), plane.end())) << "a run of count 0 drew something";
     }
 }
 
