@@ -193,14 +193,17 @@ compare_stages() {
     local before after
     read -ra before <<<"$(shell_colours "$from" | tr '\n' ' ')"
     read -ra after <<<"$(shell_colours "$to" | tr '\n' ' ')"
-    local i changed=()
+    local i change changed=()
     for ((i = 0; i < ${#before[@]}; i++)); do
-        [[ ${before[i]} == "${after[i]:-}" ]] || changed+=("$(shell_cell_name "$i") ${before[i]} -> ${after[i]:-?}")
+        [[ ${before[i]} == "${after[i]:-}" ]] && continue
+        change="$(shell_cell_name "$i") ${before[i]} -> ${after[i]:-?}"
+        # The strip shows each colour in more than one cell; each change is said once.
+        [[ " ${changed[*]/%/|} " == *" $change|"* ]] || changed+=("$change")
     done
     if ((${#changed[@]} == 0)); then
         pass "$name: the shell's colours look the same"
     else
-        failed "$name: shell colours" "${#changed[@]} cells differ: $(printf '%s, ' "${changed[@]:0:4}")..."
+        failed "$name: shell colours" "$(printf '%s, ' "${changed[@]:0:5}")$( ((${#changed[@]} > 5)) && echo "and $((${#changed[@]} - 5)) more")"
     fi
 }
 
