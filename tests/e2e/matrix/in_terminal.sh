@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # What the terminal matrix runs inside the terminal under test, as a user's shell would:
 #   in_terminal.sh WORK NAME PROGRAM...
-# Before the program and after it (stages NAME.0 and NAME.1) it reads the terminal's 16 palette
-# slots, draws the marks the driver finds the text grid by and a strip of the shell's colours,
-# says it is ready and waits until the driver has looked. The program runs in WORK/doc (where the
+# It sets a colour theme over slots 8 to 15. Before the program and after it (stages NAME.0 and
+# NAME.1) it reads the terminal's 16 palette slots, draws the marks the driver finds the text
+# grid by and a strip of the shell's colours, says it is ready and waits until the driver has
+# looked. The program runs in WORK/doc (where the
 # driver put docview's document); its pid and exit code are left in WORK (NAME.pid, NAME.exit)
 # so that the driver can end one that no longer takes input.
 set -u
@@ -46,6 +47,14 @@ stage() {
     done
     printf '\e[?25h\e[H\e[2J'
 }
+
+# A user's colour theme over the bright slots, set as theme scripts set it (OSC 4), so that the
+# palette read back tells slots a theme set (8 to 15) from the terminal's own (0 to 7).
+theme=(4e4e4e ff6e67 5ffa68 fffc67 6871ff ff77ff 60fdff fefefe)
+for n in {0..7}; do
+    c=${theme[n]}
+    printf '\e]4;%d;rgb:%s/%s/%s\a' $((n + 8)) "${c:0:2}" "${c:2:2}" "${c:4:2}"
+done
 
 stage "$name.0"
 # The program in the foreground of this terminal, its pid kept: exec keeps the shell's pid.

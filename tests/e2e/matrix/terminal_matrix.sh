@@ -13,8 +13,8 @@
 #     every blank cell (no band of another colour);
 #   - clicks, the button released 0, 30, 80 and 150 ms after the press: on the down arrow, the up
 #     arrow and the right arrow, one line or column. The input's held-button rule makes a press
-#     still down after the 100 ms click wait repeat every 20 ms, so at 150 ms the arrows move 2 to
-#     4 steps;
+#     still down after the 100 ms click wait repeat every 20 ms: at 150 ms the steps come at 100,
+#     120, 140 and 160 ms, 4 in all (3 to 5 where the loop or the release is a little late);
 #   - clicks on track cells 1, 7, 13 and 19 of 19: the first line, the lines n*k div 19, the last;
 #   - the down arrow held for 1 s: the first step after 100 ms, then one each 20 ms (37 to 47
 #     steps in all), none after the release;
@@ -175,6 +175,18 @@ shell_colours() {
     x_cells "$work/stage.$1.ppm" 12 40 40
 }
 
+# The slots whose answers differ between the palette files $1 and $2: "slot N: BEFORE -> AFTER"
+# ("none" where a slot did not answer).
+palette_changes() {
+    local n before after changes=()
+    for n in {0..15}; do
+        before=$(grep "^4;$n;" "$1" | cut -d';' -f3)
+        after=$(grep "^4;$n;" "$2" | cut -d';' -f3)
+        [[ $before == "$after" ]] || changes+=("slot $n: ${before:-none} -> ${after:-none}")
+    done
+    printf '%s, ' "${changes[@]}" | sed 's/, $//'
+}
+
 # What a program left behind: stage $2 against stage $1, named $3.
 compare_stages() {
     local from=$1 to=$2 name=$3 answered
@@ -182,8 +194,7 @@ compare_stages() {
     if cmp -s "$work/palette.$from" "$work/palette.$to"; then
         pass "$name: palette read back the same ($answered of 16 slots answer)"
     else
-        failed "$name: palette" "slots before and after differ: $(diff <(sort "$work/palette.$from") \
-            <(sort "$work/palette.$to") | grep '^[<>]' | head -n 4 | tr '\n' ' ')"
+        failed "$name: palette" "$(palette_changes "$work/palette.$from" "$work/palette.$to")"
     fi
     if cmp -s "$work/title.$from" "$work/title.$to"; then
         pass "$name: title unchanged ('$(head -n 1 "$work/title.$from")')"
@@ -203,7 +214,10 @@ compare_stages() {
     if ((${#changed[@]} == 0)); then
         pass "$name: the shell's colours look the same"
     else
-        failed "$name: shell colours" "$(printf '%s, ' "${changed[@]:0:5}")$( ((${#changed[@]} > 5)) && echo "and $((${#changed[@]} - 5)) more")"
+        local said
+        said=$(printf '%s, ' "${changed[@]:0:5}")
+        ((${#changed[@]} > 5)) && said+="and $((${#changed[@]} - 5)) more"
+        failed "$name: shell colours" "${said%, }"
     fi
 }
 
@@ -394,7 +408,7 @@ docview_checks() {
     local gap low high top left
     for gap in 0 30 80 150; do
         low=1 high=1
-        ((gap >= 100)) && low=2 high=4
+        ((gap >= 100)) && low=3 high=5
         read_current
         moves_to "click, $gap ms: down arrow" top $((top + low)) $((top + high)) x_click "${down_arrow[@]}" "$gap"
         read_current
