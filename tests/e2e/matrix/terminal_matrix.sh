@@ -201,22 +201,22 @@ compare_stages() {
     else
         failed "$name: title" "'$(tr '\n' '|' <"$work/title.$from")' became '$(tr '\n' '|' <"$work/title.$to")'"
     fi
-    local before after
-    read -ra before <<<"$(shell_colours "$from" | tr '\n' ' ')"
-    read -ra after <<<"$(shell_colours "$to" | tr '\n' ' ')"
-    local i change changed=()
-    for ((i = 0; i < ${#before[@]}; i++)); do
-        [[ ${before[i]} == "${after[i]:-}" ]] && continue
-        change="$(shell_cell_name "$i") ${before[i]} -> ${after[i]:-?}"
+    local shown_before shown_after
+    read -ra shown_before <<<"$(shell_colours "$from" | tr '\n' ' ')"
+    read -ra shown_after <<<"$(shell_colours "$to" | tr '\n' ' ')"
+    local i change changes=()
+    for ((i = 0; i < ${#shown_before[@]}; i++)); do
+        [[ ${shown_before[i]} == "${shown_after[i]:-}" ]] && continue
+        change="$(shell_cell_name "$i") ${shown_before[i]} -> ${shown_after[i]:-?}"
         # The strip shows each colour in more than one cell; each change is said once.
-        [[ " ${changed[*]/%/|} " == *" $change|"* ]] || changed+=("$change")
+        [[ " ${changes[*]/%/|} " == *" $change|"* ]] || changes+=("$change")
     done
-    if ((${#changed[@]} == 0)); then
+    if ((${#changes[@]} == 0)); then
         pass "$name: the shell's colours look the same"
     else
         local said
-        said=$(printf '%s, ' "${changed[@]:0:5}")
-        ((${#changed[@]} > 5)) && said+="and $((${#changed[@]} - 5)) more"
+        said=$(printf '%s, ' "${changes[@]:0:5}")
+        ((${#changes[@]} > 5)) && said+="and $((${#changes[@]} - 5)) more"
         failed "$name: shell colours" "${said%, }"
     fi
 }
@@ -482,6 +482,10 @@ picshow_checks() {
         [[ $box != none && $box == "$last" ]] && break
         last=$box
     done
+    if [[ -n ${CREW_MATRIX_SHOTS:-} && -e $work/picture.ppm ]]; then
+        mkdir -p "$CREW_MATRIX_SHOTS"
+        convert "$work/picture.ppm" "$CREW_MATRIX_SHOTS/$terminal-picshow.png" 2>/dev/null
+    fi
     read -r _ _ w h <<<"$box"
     if [[ $box == none ]] || ((w < 20 * ${cell_width%.*} || h < 10 * ${cell_height%.*})); then
         failed "picshow: picture" "no picture in the terminal (lit box: $box)"
