@@ -175,14 +175,20 @@ shell_colours() {
     x_cells "$work/stage.$1.ppm" 12 40 40
 }
 
-# The slots whose answers differ between the palette files $1 and $2: "slot N: BEFORE -> AFTER"
-# ("none" where a slot did not answer).
+# The colour of slot $2 in the palette file $1 as rrggbb (the top 8 bits of each component of the
+# answer's rgb:R/G/B), or "none" where the slot did not answer.
+slot_colour() {
+    grep "^4;$2;rgb:" "$1" | cut -d: -f2 | awk -F/ '
+        { for (i = 1; i <= 3; i++) printf "%s", substr($i substr($i, 1, 1), 1, 2) } END { if (!NR) printf "none" }'
+}
+
+# The slots whose answers differ between the palette files $1 and $2: "slot N: BEFORE -> AFTER".
 palette_changes() {
     local n before after changes=()
     for n in {0..15}; do
-        before=$(grep "^4;$n;" "$1" | cut -d';' -f3)
-        after=$(grep "^4;$n;" "$2" | cut -d';' -f3)
-        [[ $before == "$after" ]] || changes+=("slot $n: ${before:-none} -> ${after:-none}")
+        before=$(slot_colour "$1" "$n")
+        after=$(slot_colour "$2" "$n")
+        [[ $before == "$after" ]] || changes+=("slot $n: $before -> $after")
     done
     printf '%s, ' "${changes[@]}" | sed 's/, $//'
 }
