@@ -87,7 +87,7 @@ terminal_command() {
     mlterm)
         command -v mlterm >/dev/null || skip "mlterm is not installed"
         launch=(mlterm -g 80x25 -e "${inside[@]}")
-        class=mlterm version=$(mlterm --version 2>&1 | head -n 1)
+        class=mlterm version=$(mlterm --version 2>&1 | awk '{ print $1, $3; exit }')
         ;;
     kitty)
         command -v kitty >/dev/null || skip "kitty is not installed"
