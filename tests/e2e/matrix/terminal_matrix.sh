@@ -377,9 +377,15 @@ docview_checks() {
     current=$(settled_state none 30)
     [[ $current == "1 1" ]] || give_up "the document view" "row 3 does not show line 1 at column 1 ('$current')"
     pass "the document view shows line 1"
-    # Row 3: blanks in columns 2 to 9, line 1's first block in column 10.
-    local blank text
-    read -r blank text <<<"$(x_cells "$work/view.ppm" 3 9 10)"
+    # Row 3: blanks in columns 2 to 9, line 1's first block in column 10. The document is
+    # readable before the fade-in ends, so the colours get until it has.
+    local blank text i
+    for ((i = 0; i < 10; i++)); do
+        read -r blank text <<<"$(x_cells "$work/view.ppm" 3 9 10)"
+        [[ $(cell_class "$blank")$(cell_class "$text") == 01 ]] && break
+        sleep 0.3
+        x_shot "$work/view.ppm"
+    done
     if [[ $(cell_class "$blank")$(cell_class "$text") == 01 ]]; then
         pass "the view's colours: the window's blue and grey text"
     else
