@@ -9,8 +9,8 @@
 #
 # docview shows a document whose every line carries its own number in full blocks, so that row 3
 # tells the top line and the left column. The checks, each reported on its own line:
-#   - one Down: the next line at the top, and the row that scrolled in is the window's blue in
-#     every blank cell (no band of another colour);
+#   - the view in the PC's colours; one Down: the next line at the top, and every blank cell of
+#     the view the window's blue (no band where a row scrolled in);
 #   - clicks, the button released 0, 30, 80 and 150 ms after the press: on the down arrow, the up
 #     arrow and the right arrow, one line or column. The input's held-button rule makes a press
 #     still down after the 100 ms click wait repeat every 20 ms: at 150 ms the steps come at 100,
@@ -19,8 +19,9 @@
 #   - the down arrow held for 1 s: the first step after 100 ms, then one each 20 ms (37 to 47
 #     steps in all), none after the release;
 #   - Esc after the clicks: the closing screen, and a key there ends docview with exit code 0;
-# and for docview and for picshow (its picture shown; within 3% of 4:3 where the terminal says
-# its cell size), each against the terminal before the program:
+# and for docview and for picshow (its picture shown, within 3% of 4:3 in xterm, VTE, kitty and
+# mlterm), each in a fresh terminal with a theme over palette slots 8 to 15, against the terminal
+# before the program:
 #   - all 16 palette slots read back (OSC 4) the same;
 #   - the window's title (and tmux's pane title) the same;
 #   - the shell's 16 colours, its default colours and red text look the same (pixels).
@@ -40,7 +41,9 @@ tmx() { tmux -L "$tmux_socket" -f "$work/tmux.conf" "$@"; }
 
 cleanup() {
     local name pid
+    # A program that has not ended (its pid is no one else's yet).
     for name in docview picshow; do
+        [[ -e $work/$name.exit ]] && continue
         pid=$(cat "$work/$name.pid" 2>/dev/null) && kill "$pid" 2>/dev/null
     done
     [[ $terminal == tmux ]] && tmx kill-server 2>/dev/null
