@@ -19,8 +19,9 @@
 #   - the down arrow held for 1 s: the first step after 100 ms, then one each 20 ms (37 to 47
 #     steps in all), none after the release;
 #   - Esc after the clicks: the closing screen, and a key there ends docview with exit code 0;
-# and for docview and for picshow (its picture shown, within 3% of 4:3 in xterm, VTE, kitty and
-# mlterm), each in a fresh terminal with a theme over palette slots 8 to 15, against the terminal
+#   - SIGTERM in the middle of docview's first fade: it ends as that signal;
+# and for docview, the docview killed and picshow (its picture shown, within 3% of 4:3 in xterm,
+# VTE, kitty and mlterm), each in a fresh terminal with a theme over palette slots 8 to 15, against the terminal
 # before the program:
 #   - all 16 palette slots read back (OSC 4) the same;
 #   - the window's title (and tmux's pane title) the same;
@@ -483,6 +484,19 @@ docview_checks() {
     fi
 }
 
+# docview ended by SIGTERM in the middle of its first fade (which starts at once and takes 64
+# steps of 25 ms): it ends as that signal, and what it leaves is compared like a whole run's.
+killed_checks() {
+    wait_file "$work/killed.pid" 10 || { failed "SIGTERM mid-fade" "docview did not start"; return; }
+    sleep 0.8
+    kill -TERM "$(cat "$work/killed.pid")"
+    if wait_file "$work/killed.exit" 10 && [[ $(cat "$work/killed.exit") == 143 ]]; then
+        pass "SIGTERM mid-fade: docview ends as the signal (143)"
+    else
+        failed "SIGTERM mid-fade" "exit code $(cat "$work/killed.exit" 2>/dev/null || echo "none: still running"), wanted 143"
+    fi
+}
+
 # picshow's picture: the box of what is not black within the terminal's 80x25 cells, once it
 # holds still; then a key ends picshow.
 picshow_checks() {
@@ -547,7 +561,7 @@ session() {
     "${name}_checks"
     wait_file "$work/$name.exit" 1 || kill "$(cat "$work/$name.pid")" 2>/dev/null
     take_stage "$name.1" || give_up "$name" "the shell did not come back after $name"
-    compare_stages "$name.0" "$name.1" "$name"
+    compare_stages "$name.0" "$name.1" "${name/#killed/docview killed mid-fade}"
     [[ $terminal == tmux ]] && tmx kill-server 2>/dev/null
     kill "$terminal_pid" 2>/dev/null
     wait "$terminal_pid" 2>/dev/null
@@ -561,6 +575,7 @@ mkdir -p "$work/doc" "$work/home"
 for ((n = 1; n <= lines; n++)); do document_line "$n"; done >"$work/doc/CREWMRPH.DOC"
 x_start || give_up "X server" "Xvfb did not start ($(tail -n 3 "$work/xvfb.log"))"
 session docview "$docview"
+session killed "$docview"
 session picshow "$picshow"
 
 print_report
