@@ -10,7 +10,8 @@
 # docview shows a document whose every line carries its own number in full blocks, so that row 3
 # tells the top line and the left column. The checks, each reported on its own line:
 #   - the view in the PC's colours; one Down: the next line at the top, and every blank cell of
-#     the view the window's blue (no band where a row scrolled in);
+#     the view the window's blue (no band where a row scrolled in); the same after PgDn and a
+#     wheel step (three lines);
 #   - clicks, the button released 0, 30, 80 and 150 ms after the press: on the down arrow, the up
 #     arrow and the right arrow, one line or column. The input's held-button rule makes a press
 #     still down after the 100 ms click wait repeat every 20 ms: at 150 ms the steps come at 100,
@@ -377,6 +378,37 @@ moves_to() {
 # column 79).
 up_arrow=(80 3) down_arrow=(80 23) right_arrow=(79 24)
 
+# After the step $1: every blank cell of the view is the window's blue. Every line fills columns
+# 2 to 18; the rest of rows 3 to 23 up to the scroll bar is blank, the rows that scrolled in as
+# much as the rows the terminal moved. The mouse driver's cursor stands where it started, in the
+# screen's middle (column 41, row 13), or under the pointer on the status bar: the one cell is
+# left out.
+no_bands() {
+    local colours c row column bad=0 bad_rows="" all=0 in_row one
+    if [[ -n $frozen_after ]]; then
+        failed "$1: bands" "not tried: docview took no input since '$frozen_after'"
+        return
+    fi
+    for ((row = 3; row <= 23; row++)); do
+        read -ra colours <<<"$(x_cells "$work/view.ppm" "$row" 19 79)"
+        in_row=0 one=
+        for ((column = 19; column <= 79; column++)); do
+            ((row == 13 && column == 41)) && continue
+            c=${colours[column - 19]}
+            all=$((all + 1))
+            [[ $(cell_class "$c") == 0 ]] && continue
+            bad=$((bad + 1)) in_row=$((in_row + 1))
+            [[ -n $one ]] || one=$c
+        done
+        ((in_row > 0)) && bad_rows+=" $row ($in_row cells, one $one)"
+    done
+    if ((bad == 0)); then
+        pass "$1: every blank cell of the view is the window's blue"
+    else
+        failed "$1: bands" "$bad of $all blank cells are not the window's blue, on rows$bad_rows"
+    fi
+}
+
 docview_checks() {
     current=$(settled_state none 30)
     [[ $current == "1 1" ]] || give_up "the document view" "row 3 does not show line 1 at column 1 ('$current')"
@@ -397,29 +429,13 @@ docview_checks() {
     fi
 
     moves_to "Down" top 2 2 x_key Down
-    # Every line fills columns 2 to 18; the rest of rows 3 to 23 up to the scroll bar is blank,
-    # the row that scrolled in as much as the rows the terminal moved. The mouse driver's cursor
-    # stands where it started, in the screen's middle (column 41, row 13): that cell is left out.
-    local colours c row column bad=0 bad_rows="" all=0 in_row one
-    for ((row = 3; row <= 23; row++)); do
-        read -ra colours <<<"$(x_cells "$work/view.ppm" "$row" 19 79)"
-        in_row=0 one=
-        for ((column = 19; column <= 79; column++)); do
-            ((row == 13 && column == 41)) && continue
-            c=${colours[column - 19]}
-            all=$((all + 1))
-            [[ $(cell_class "$c") == 0 ]] && continue
-            bad=$((bad + 1)) in_row=$((in_row + 1))
-            [[ -n $one ]] || one=$c
-        done
-        ((in_row > 0)) && bad_rows+=" $row ($in_row cells, one $one)"
-    done
-    if ((bad == 0)); then
-        pass "Down: every blank cell of the view is the window's blue"
-    else
-        failed "Down: bands" "$bad of $all blank cells are not the window's blue, on rows$bad_rows"
-    fi
+    no_bands Down
     moves_to "PgDn" top 23 23 x_key Next
+    no_bands PgDn
+    # A wheel step is three lines.
+    moves_to "wheel down" top 26 26 xdotool click 5
+    no_bands "wheel down"
+    moves_to "wheel up" top 23 23 xdotool click 4
 
     local gap low high top left
     for gap in 0 30 80 150; do
@@ -554,9 +570,10 @@ session() {
         give_up "$name: terminal" "no window of class $class ($(tail -n 3 "$work/terminal.log"))"
     take_stage "$name.0" || give_up "$name: terminal" "the shell's marks did not appear"
     x_grid "$work/stage.$name.0.ppm" || give_up "$name: terminal" "no marks in the screenshot"
-    # The pointer rests over the window, which so has the keyboard's focus.
+    # The pointer rests over the window, which so has the keyboard's focus: on its last row,
+    # docview's status bar.
     local x y
-    read -r x y <<<"$(x_cell_centre 40 20)"
+    read -r x y <<<"$(x_cell_centre 40 25)"
     xdotool mousemove --sync "$x" "$y"
     "${name}_checks"
     wait_file "$work/$name.exit" 1 || kill "$(cat "$work/$name.pid")" 2>/dev/null
