@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What the terminal matrix runs inside the terminal under test, as a user's shell would:
 #   in_terminal.sh WORK NAME PROGRAM...
-# It sets a colour theme over slots 8 to 15. Before the program and after it (stages NAME.0 and
+# It sets a colour theme over slots 0 to 7. Before the program and after it (stages NAME.0 and
 # NAME.1) it reads the terminal's 16 palette slots, draws the marks the driver finds the text
 # grid by and a strip of the shell's colours, says it is ready and waits until the driver has
 # looked. The program runs in WORK/doc (where the
@@ -48,12 +48,14 @@ stage() {
     printf '\e[?25h\e[H\e[2J'
 }
 
-# A user's colour theme over the bright slots, set as theme scripts set it (OSC 4), so that the
-# palette read back tells slots a theme set (8 to 15) from the terminal's own (0 to 7).
-theme=(4e4e4e ff6e67 5ffa68 fffc67 6871ff ff77ff 60fdff fefefe)
+# A user's colour theme over slots 0 to 7, set as theme scripts set it (OSC 4), so that the
+# palette read back tells slots a theme set (0 to 7) from the terminal's own (8 to 15). Not the
+# bright slots: tmux 3.3a answers no question for slots 8 and up even once they are set, so a
+# theme there can be neither read nor given back by any program.
+theme=(1c1c1c c5483f 4fb34f c9a63b 3c64c8 a54fb0 3aa6a9 d6d6d6)
 for n in {0..7}; do
     c=${theme[n]}
-    printf '\e]4;%d;rgb:%s/%s/%s\a' $((n + 8)) "${c:0:2}" "${c:2:2}" "${c:4:2}"
+    printf '\e]4;%d;rgb:%s/%s/%s\a' "$n" "${c:0:2}" "${c:2:2}" "${c:4:2}"
 done
 
 stage "$name.0"

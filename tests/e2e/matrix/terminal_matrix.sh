@@ -22,8 +22,8 @@
 #   - Esc after the clicks: the closing screen, and a key there ends docview with exit code 0;
 #   - SIGTERM in the middle of docview's first fade: it ends as that signal;
 # and for docview, the docview killed and picshow (its picture shown, within 3% of 4:3 in xterm,
-# VTE, kitty and mlterm), each in a fresh terminal with a theme over palette slots 8 to 15, against the terminal
-# before the program:
+# VTE, kitty and mlterm), each in a fresh terminal with a theme over palette slots 0 to 7,
+# against the terminal before the program:
 #   - all 16 palette slots read back (OSC 4) the same;
 #   - the window's title (and tmux's pane title) the same;
 #   - the shell's 16 colours, its default colours and red text look the same (pixels).
