@@ -1,21 +1,15 @@
 #pragma once
 #include <stdint.h>
 
+#include "cpu/registers.h"
+
 // The picture program's whole view of the PC: software interrupts with a register record, the
 // I/O ports, the interrupt flag and memory by segment and offset. The display code uses
 // nothing else, so that it builds both for the virtual PC (pc_runtime.cpp, over the run-time)
 // and as a real DOS program (dos/pc_dos.cpp, with instructions behind the same operations).
 namespace picshow {
 
-struct Registers {
-    uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
-    uint16_t si = 0, di = 0, bp = 0;
-    uint16_t ds = 0, es = 0;
-    uint16_t flags = 0;
-
-    uint8_t al() const { return static_cast<uint8_t>(ax); }
-    uint8_t ah() const { return static_cast<uint8_t>(ax >> 8); }
-};
+using cpu::Registers;
 
 void interrupt(uint8_t vector, Registers& r);
 uint8_t portIn(uint16_t port);

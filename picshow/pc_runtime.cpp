@@ -5,28 +5,8 @@
 
 namespace picshow {
 
-namespace {
-
-rt::Registers toRuntime(const Registers& r) {
-    rt::Registers out;
-    out.ax = r.ax, out.bx = r.bx, out.cx = r.cx, out.dx = r.dx;
-    out.si = r.si, out.di = r.di, out.bp = r.bp;
-    out.ds = r.ds, out.es = r.es, out.flags = r.flags;
-    return out;
-}
-
-void fromRuntime(const rt::Registers& r, Registers& out) {
-    out.ax = r.ax, out.bx = r.bx, out.cx = r.cx, out.dx = r.dx;
-    out.si = r.si, out.di = r.di, out.bp = r.bp;
-    out.ds = r.ds, out.es = r.es, out.flags = r.flags;
-}
-
-}  // namespace
-
 void interrupt(uint8_t vector, Registers& r) {
-    rt::Registers call = toRuntime(r);
-    rt::intr(vector, call);
-    fromRuntime(call, r);
+    rt::intr(vector, r);
 }
 
 uint8_t portIn(uint16_t port) {

@@ -8,30 +8,8 @@
 
 namespace rt {
 
-namespace {
-
-machine::Registers toMachine(const Registers& r) {
-    machine::Registers m;
-    m.ax = r.ax, m.bx = r.bx, m.cx = r.cx, m.dx = r.dx;
-    m.si = r.si, m.di = r.di, m.bp = r.bp;
-    m.ds = r.ds, m.es = r.es, m.flags = r.flags;
-    return m;
-}
-
-Registers fromMachine(const machine::Registers& m) {
-    Registers r;
-    r.ax = m.ax, r.bx = m.bx, r.cx = m.cx, r.dx = m.dx;
-    r.si = m.si, r.di = m.di, r.bp = m.bp;
-    r.ds = m.ds, r.es = m.es, r.flags = m.flags;
-    return r;
-}
-
-}  // namespace
-
 void intr(uint8_t vector, Registers& r) {
-    machine::Registers m = toMachine(r);
-    machine::Machine::current().interrupt(vector, m);
-    r = fromMachine(m);
+    machine::Machine::current().interrupt(vector, r);
 }
 
 uint8_t portIn(uint16_t port) {
@@ -63,12 +41,7 @@ bool realAddress(const void* p, uint16_t& segment, uint16_t& offset) {
 }
 
 void placeRoutine(uint16_t segment, uint16_t offset, InterruptRoutine routine) {
-    machine::Machine::current().defineProgramRoutine(segment, offset,
-                                                     [routine](machine::Registers& m) {
-                                                         Registers r = fromMachine(m);
-                                                         routine(r);
-                                                         m = toMachine(r);
-                                                     });
+    machine::Machine::current().defineProgramRoutine(segment, offset, routine);
 }
 
 void waitMicroseconds(uint64_t us) {

@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
 
-#include "runtime/registers.h"
+#include "cpu/registers.h"
 
 namespace rt {
+
+using cpu::Registers;
 
 // What the run-time needs of the PC beneath it. On Linux one file (runtime/machine_door.cpp)
 // reaches the virtual PC; a run-time for real DOS would put instructions behind the same

@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
 
-#include "machine/core/registers.h"
+#include "cpu/registers.h"
 #include "machine/video/video_modes.h"
 
 namespace machine {
+
+using cpu::Registers;
 
 class Machine;
 class VideoAdapter;

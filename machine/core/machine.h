@@ -5,18 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "cpu/registers.h"
 #include "machine/core/address_space.h"
 #include "machine/core/bios_data_area.h"
 #include "machine/core/clock.h"
 #include "machine/core/config.h"
 #include "machine/core/front_panel.h"
 #include "machine/core/host.h"
-#include "machine/core/registers.h"
 #include "machine/devices/keyboard.h"
 #include "machine/drivers/mouse_driver.h"
 #include "machine/video/video_state.h"
 
 namespace machine {
+
+using cpu::Registers;
 
 class MappedText;
 class Printer;

@@ -1,11 +1,14 @@
 #pragma once
-#include <cstdint>
+// Only the C header: the picture program's display code includes this for real DOS too, built
+// freestanding with no C++ library.
+#include <stdint.h>
 
-namespace rt {
+// The register record of a real-mode software interrupt: what goes in before the call and what
+// the handler leaves there. Byte halves are reached through accessors. The machine answers
+// interrupts with it, the run-time hands it to programs and the picture program's PC passes it
+// on, all the one record, so nothing copies it from one form into another on the way.
+namespace cpu {
 
-// The register record of a real-mode software interrupt, as the run-time gives it to programs:
-// what goes in before the call and what the handler leaves there. Byte halves are reached
-// through accessors. The run-time's door maps it onto whatever answers the interrupt.
 struct Registers {
     uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
     uint16_t si = 0, di = 0, bp = 0;
@@ -47,4 +50,4 @@ struct Registers {
     }
 };
 
-}  // namespace rt
+}  // namespace cpu
