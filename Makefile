@@ -10,7 +10,7 @@ PRESET ?= debug
 BUILD := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build run picshow dos test sanitize fuzz web web-serve bench install uninstall package format clean
+.PHONY: all setup build run picshow dos test sanitize fuzz web web-serve bench install uninstall package format format-check clean
 
 all: build
 
@@ -85,6 +85,10 @@ package: setup
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+# Fails, naming the places, where a tracked source is not as clang-format lays it out.
+format-check:
+	clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
 
 clean:
 	rm -rf build
