@@ -118,19 +118,22 @@ int main(int argc, char** argv) {
     const app::HostCommandLine commandLine = docviewCommandLine();
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     // Read before the terminal is taken, so that a refused command line leaves it untouched.
-    const app::HostOptions options = app::parseHostOptions(commandLine, args);
-    if (const auto code = app::answerWithoutRunning(commandLine, options, stdout, stderr)) {
-        if (options.action == app::HostOptions::Action::ShowHelp) {
+    const app::ParsedOptions parsed = app::parseHostOptions(commandLine, args);
+    if (const auto code = app::answerWithoutRunning(commandLine, parsed, stdout, stderr)) {
+        if (parsed && parsed->action == app::HostOptions::Action::ShowHelp) {
             const std::string found = frontend::describeThisTerminal();
             if (!found.empty())
                 std::printf("\nThis terminal, asked now: %s.\n", found.c_str());
         }
         return *code;
     }
+    const app::HostOptions& options = *parsed;
     app::HostOptions run = options;
     if (options.operand) {
         const std::string& path = *options.operand;
-        std::string fault = app::userFileFault(path);
+        std::string fault;
+        if (const auto readable = app::checkUserFile(path); !readable)
+            fault = readable.error().reason;
         const std::string absolute = std::filesystem::absolute(path).string();
         // DOS reaches the file by its full path, which the host could not open.
         if (fault.empty() && absolute.size() >= PATH_MAX)

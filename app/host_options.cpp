@@ -128,42 +128,38 @@ std::optional<std::string_view> valueOf(const Argument& arg, std::span<const std
     return std::nullopt;
 }
 
-HostOptions refuse(std::string error) {
-    HostOptions refused;
-    refused.action = HostOptions::Action::Refuse;
-    refused.error = std::move(error);
-    return refused;
-}
+using outcome::refuse;
+using Checked = outcome::Expected<void>;
 
 // Sets what one option with its value says; gives the error when the value is not one the
 // option takes.
 template <class T>
-std::optional<std::string> choose(std::span<const Choice<T>> choices, std::string_view what,
-                                  std::string_view value, T& into) {
+Checked choose(std::span<const Choice<T>> choices, std::string_view what, std::string_view value,
+               T& into) {
     if (const Choice<T>* c = findByName(choices, value)) {
         into = c->value;
-        return std::nullopt;
+        return {};
     }
-    return "unknown " + std::string(what) + " '" + std::string(value) + "'; choose from " +
-           namesOf(choices);
+    return refuse("unknown " + std::string(what) + " '" + std::string(value) + "'; choose from " +
+                  namesOf(choices));
 }
 
 // Any host path or command will do: one that cannot be opened or run shows as a printer that
 // is not ready, as it would on the PC, and not as a command line refused. The user named it,
 // so it is taken as it stands, a link or a device.
-std::optional<std::string> choosePrinter(std::string_view value, machine::PrinterConfig& printer) {
+Checked choosePrinter(std::string_view value, machine::PrinterConfig& printer) {
     if (value.empty())
-        return "option '--printer' needs a file, a device or '|COMMAND'";
+        return refuse("option '--printer' needs a file, a device or '|COMMAND'");
     if (value.starts_with('|') && value.find_first_not_of(" \t", 1) == std::string_view::npos)
-        return "option '--printer' needs a command after '|'";
+        return refuse("option '--printer' needs a command after '|'");
     printer.target = value;
     printer.ownFileOnly = false;
-    return std::nullopt;
+    return {};
 }
 
 // A number and its unit, K, M or G (upper or lower case, a B after it allowed), within the
 // PC's range.
-std::optional<std::string> chooseMemory(std::string_view value, uint32_t& bytes) {
+Checked chooseMemory(std::string_view value, uint32_t& bytes) {
     const std::string refusal = "option '--memory' takes a size from " + memoryText(leastMemory) +
                                 " to " + memoryText(mostMemory) + ", such as 256M; not '" +
                                 std::string(value) + "'";
@@ -178,20 +174,20 @@ std::optional<std::string> chooseMemory(std::string_view value, uint32_t& bytes)
     if (unit.size() == 2 && (unit[1] == 'B' || unit[1] == 'b'))
         unit.remove_suffix(1);
     if (digits == 0 || unit.size() != 1)
-        return refusal;
+        return refuse(refusal);
     const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(unit[0])));
     const int shift = u == 'K' ? 10 : (u == 'M' ? 20 : (u == 'G' ? 30 : -1));
     if (shift < 0)
-        return refusal;
+        return refuse(refusal);
     const uint64_t size = number << shift;
     if (size < leastMemory || size > mostMemory)
-        return refusal;
+        return refuse(refusal);
     bytes = static_cast<uint32_t>(size);
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> applyOption(const HostCommandLine& host, std::string_view option,
-                                       std::string_view value, HostOptions& options) {
+Checked applyOption(const HostCommandLine& host, std::string_view option, std::string_view value,
+                    HostOptions& options) {
     machine::MachineConfig& config = options.config;
     if (option == "--colour" || option == "--color")
         return choose(colourChoices, "colour mode", value, options.colour);
@@ -225,23 +221,21 @@ bool takesValue(const HostCommandLine& host, std::string_view option) {
 }
 
 // A program's one argument that is not an option.
-std::optional<std::string> takeOperand(const HostCommandLine& host, std::string_view arg,
-                                       HostOptions& options) {
+Checked takeOperand(const HostCommandLine& host, std::string_view arg, HostOptions& options) {
     if (host.operand.empty() || options.operand)
-        return "unexpected argument '" + std::string(arg) + "'";
+        return refuse("unexpected argument '" + std::string(arg) + "'");
     options.operand = std::string(arg);
-    return std::nullopt;
+    return {};
 }
 
 // The rows asked for are ones the adapter can show.
-std::optional<std::string> checkRows(const HostCommandLine& host,
-                                     const machine::MachineConfig& config) {
+Checked checkRows(const HostCommandLine& host, const machine::MachineConfig& config) {
     if (showsRows(config.adapter, config.textRows))
-        return std::nullopt;
+        return {};
     const std::string rows = std::to_string(config.textRows);
-    return std::string(nameOf(host.adapters, config.adapter)) + " cannot show " + rows +
-           " rows; adapters that can: " +
-           namesOf(host.adapters, [&](Adapter a) { return showsRows(a, config.textRows); });
+    return refuse(std::string(nameOf(host.adapters, config.adapter)) + " cannot show " + rows +
+                  " rows; adapters that can: " +
+                  namesOf(host.adapters, [&](Adapter a) { return showsRows(a, config.textRows); }));
 }
 
 }  // namespace
@@ -260,7 +254,8 @@ const std::span<const Choice<Adapter>> allAdapters{adapterTable};
 const std::span<const Choice<MouseKind>> allMice{mouseTable};
 const std::span<const Choice<uint8_t>> allRows{rowTable};
 
-HostOptions parseHostOptions(const HostCommandLine& host, std::span<const std::string_view> args) {
+ParsedOptions parseHostOptions(const HostCommandLine& host,
+                               std::span<const std::string_view> args) {
     HostOptions options;
     options.config = host.defaults;
     bool optionsEnded = false;  // by "--": what follows is the operand, whatever it looks like
@@ -270,8 +265,8 @@ HostOptions parseHostOptions(const HostCommandLine& host, std::span<const std::s
             continue;
         }
         if (optionsEnded) {
-            if (auto error = takeOperand(host, args[i], options))
-                return refuse(std::move(*error));
+            if (Checked taken = takeOperand(host, args[i], options); !taken)
+                return outcome::refusalOf(taken);
             continue;
         }
         const Argument arg = splitArgument(args[i]);
@@ -284,8 +279,8 @@ HostOptions parseHostOptions(const HostCommandLine& host, std::span<const std::s
             return options;
         }
         if (!option.starts_with("-")) {
-            if (auto error = takeOperand(host, args[i], options))
-                return refuse(std::move(*error));
+            if (Checked taken = takeOperand(host, args[i], options); !taken)
+                return outcome::refusalOf(taken);
             continue;
         }
         if (!takesValue(host, option))
@@ -293,11 +288,11 @@ HostOptions parseHostOptions(const HostCommandLine& host, std::span<const std::s
         const std::optional<std::string_view> value = valueOf(arg, args, i);
         if (!value)
             return refuse("option '" + option + "' needs a value");
-        if (auto error = applyOption(host, option, *value, options))
-            return refuse(std::move(*error));
+        if (Checked applied = applyOption(host, option, *value, options); !applied)
+            return outcome::refusalOf(applied);
     }
-    if (auto error = checkRows(host, options.config))
-        return refuse(std::move(*error));
+    if (Checked rows = checkRows(host, options.config); !rows)
+        return outcome::refusalOf(rows);
     if (options.textMappingGiven && !options.operand)
         return refuse("options '--encoding' and '--lines' say how " + std::string(host.operand) +
                       " is shown; name it, e.g. " + std::string(host.program) +
@@ -367,9 +362,15 @@ std::string usage(const HostCommandLine& host) {
     return u;
 }
 
-std::optional<int> answerWithoutRunning(const HostCommandLine& host, const HostOptions& options,
+std::optional<int> answerWithoutRunning(const HostCommandLine& host, const ParsedOptions& options,
                                         std::FILE* out, std::FILE* err) {
-    switch (options.action) {
+    if (!options) {
+        std::fprintf(err, "%.*s: %s\n\n%s", static_cast<int>(host.program.size()),
+                     host.program.data(), printable(options.error().reason).c_str(),
+                     usage(host).c_str());
+        return refusedExitCode;
+    }
+    switch (options->action) {
         case HostOptions::Action::Run:
             return std::nullopt;
         case HostOptions::Action::ShowHelp:
@@ -378,12 +379,8 @@ std::optional<int> answerWithoutRunning(const HostCommandLine& host, const HostO
         case HostOptions::Action::ShowVersion:
             std::fprintf(out, "%.*s\n", static_cast<int>(host.version.size()), host.version.data());
             return 0;
-        case HostOptions::Action::Refuse:
-            break;
     }
-    std::fprintf(err, "%.*s: %s\n\n%s", static_cast<int>(host.program.size()), host.program.data(),
-                 printable(options.error).c_str(), usage(host).c_str());
-    return refusedExitCode;
+    return std::nullopt;
 }
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "machine/core/config.h"
+#include "outcome/expected.h"
 
 namespace app {
 
@@ -65,28 +66,29 @@ enum class ColourMode : uint8_t { Auto, Palette, Direct, Xterm256 };
 enum class GraphicsMode : uint8_t { Auto, Symbols, Sixel, Kitty, Iterm };
 
 struct HostOptions {
-    enum class Action : uint8_t { Run, ShowHelp, ShowVersion, Refuse };
+    enum class Action : uint8_t { Run, ShowHelp, ShowVersion };
     Action action = Action::Run;
     machine::MachineConfig config;  // for Run
     std::optional<std::string> operand;
     ColourMode colour = ColourMode::Auto;
     GraphicsMode graphics = GraphicsMode::Auto;
     bool textMappingGiven = false;  // --encoding or --lines was on the command line
-    std::string error;              // for Refuse: what is wrong with the command line
 };
 
 // The exit code of a host that refuses its command line, as command-line tools give.
 constexpr int refusedExitCode = 2;
 
 // Reads the arguments after the program's name: --option value or --option=value.
-// Monochrome adapters start in text mode 7, colour ones in mode 3.
-HostOptions parseHostOptions(const HostCommandLine& host, std::span<const std::string_view> args);
+// Monochrome adapters start in text mode 7, colour ones in mode 3. A command line the program
+// cannot use is refused with what is wrong with it.
+using ParsedOptions = outcome::Expected<HostOptions>;
+ParsedOptions parseHostOptions(const HostCommandLine& host, std::span<const std::string_view> args);
 
 std::string usage(const HostCommandLine& host);
 
 // Answers --help, --version and a refused command line (on `out` and `err`) and gives the exit
 // code; nothing when the program is to run.
-std::optional<int> answerWithoutRunning(const HostCommandLine& host, const HostOptions& options,
+std::optional<int> answerWithoutRunning(const HostCommandLine& host, const ParsedOptions& options,
                                         std::FILE* out, std::FILE* err);
 
 }  // namespace app

@@ -4,7 +4,6 @@
 #include <exception>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "app/descriptor_room.h"
@@ -49,12 +48,12 @@ app::HostCommandLine picshowCommandLine() {
     return c;
 }
 
-// Why the host cannot run `file` as a picture program; empty when it can.
-std::string programFault(std::span<const uint8_t> file) {
-    const machine::ImageResult image = machine::loadImageOf(file);
-    if (const std::string* fault = std::get_if<std::string>(&image))
-        return *fault;
-    return app::pictureProgramFault(std::get<std::span<const uint8_t>>(image));
+// Whether the host can run `file` as a picture program.
+outcome::Expected<void> checkProgram(std::span<const uint8_t> file) {
+    const auto image = machine::loadImageOf(file);
+    if (!image)
+        return outcome::refusalOf(image);
+    return app::checkPictureProgram(*image);
 }
 
 int refuseProgram(std::string_view name, const std::string& why) {
@@ -72,10 +71,10 @@ int runInTerminal(const app::HostOptions& options, std::span<const uint8_t> prog
     try {
         machine::Machine pc(options.config, host);
         machine::showCommandLine(pc, commandLine);
-        const machine::LoadResult loaded = machine::loadExecutable(pc, program);
-        if (const std::string* fault = std::get_if<std::string>(&loaded)) {
+        const auto loaded = machine::loadExecutable(pc, program);
+        if (!loaded) {
             host.restore();
-            return refuseProgram(options.operand.value_or("picshow"), *fault);
+            return refuseProgram(options.operand.value_or("picshow"), loaded.error().reason);
         }
         return pc.run([] { picshow::showPicture(); });
     } catch (const machine::InputEnded& e) {
@@ -95,29 +94,31 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     // Everything is read and checked before the terminal is taken, so that a refused command
     // line or program leaves it untouched.
-    const app::HostOptions options = app::parseHostOptions(commandLine, args);
-    if (const auto code = app::answerWithoutRunning(commandLine, options, stdout, stderr)) {
-        if (options.action == app::HostOptions::Action::ShowHelp) {
+    const app::ParsedOptions parsed = app::parseHostOptions(commandLine, args);
+    if (const auto code = app::answerWithoutRunning(commandLine, parsed, stdout, stderr)) {
+        if (parsed && parsed->action == app::HostOptions::Action::ShowHelp) {
             const std::string found = frontend::describeThisTerminal();
             if (!found.empty())
                 std::printf("\nThis terminal, asked now: %s.\n", found.c_str());
         }
         return *code;
     }
+    const app::HostOptions& options = *parsed;
     std::vector<uint8_t> file;
     std::span<const uint8_t> program(picshow::shippedProgram, picshow::shippedProgramSize);
     std::string shown = "picshow";
     if (options.operand) {
-        std::string error = app::userFileFault(*options.operand);
-        if (error.empty())
-            file = app::readPictureProgram(*options.operand, error);
-        if (!error.empty())
-            return refuseProgram(*options.operand, error);
+        if (const auto readable = app::checkUserFile(*options.operand); !readable)
+            return refuseProgram(*options.operand, readable.error().reason);
+        auto read = app::readPictureProgram(*options.operand);
+        if (!read)
+            return refuseProgram(*options.operand, read.error().reason);
+        file = std::move(*read);
         program = file;
         shown += " " + *options.operand;
     }
-    if (const std::string fault = programFault(program); !fault.empty())
-        return refuseProgram(options.operand.value_or("picshow"), fault);
+    if (const auto runnable = checkProgram(program); !runnable)
+        return refuseProgram(options.operand.value_or("picshow"), runnable.error().reason);
     if (const std::string fault = app::notTerminalFault(0, 1); !fault.empty()) {
         std::fprintf(stderr, "picshow: %s\n", fault.c_str());
         return app::refusedExitCode;

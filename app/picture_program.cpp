@@ -72,28 +72,30 @@ std::vector<uint8_t> readOpened(int fd, std::string& error) {
 
 }  // namespace
 
-std::vector<uint8_t> readPictureProgram(const std::string& path, std::string& error) {
+outcome::Expected<std::vector<uint8_t>> readPictureProgram(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return {};
-    }
+    if (fd < 0)
+        return outcome::refuse(std::strerror(errno));
+    std::string error;
     std::vector<uint8_t> bytes = readOpened(fd, error);
     ::close(fd);
+    if (!error.empty())
+        return outcome::refuse(std::move(error));
     return bytes;
 }
 
-std::string pictureProgramFault(std::span<const uint8_t> loadImage) {
+outcome::Expected<void> checkPictureProgram(std::span<const uint8_t> loadImage) {
     namespace layout = picshow::layout;
     if (loadImage.size() < layout::codeStart)
-        return "its load image is too short for a picture program (" +
-               std::to_string(loadImage.size()) + " bytes)";
+        return outcome::refuse("its load image is too short for a picture program (" +
+                               std::to_string(loadImage.size()) + " bytes)");
     // E9h and the displacement from the jump's end to the display code.
     constexpr uint16_t displacement = layout::codeStart - 3;
     if (loadImage[0] != 0xE9 || loadImage[1] != (displacement & 0xFF) ||
         loadImage[2] != displacement >> 8)
-        return "it is not a picture program (it does not start with the jump to the display "
-               "code at 07A0h)";
+        return outcome::refuse(
+            "it is not a picture program (it does not start with the jump to the display code "
+            "at 07A0h)");
     return {};
 }
 

@@ -9,18 +9,18 @@
 
 namespace app {
 
-std::string userFileFault(const std::string& path) {
+outcome::Expected<void> checkUserFile(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
-        return std::strerror(errno);
+        return outcome::refuse(std::strerror(errno));
     if (S_ISDIR(st.st_mode))
-        return "it is a directory";
+        return outcome::refuse("it is a directory");
     if (!S_ISREG(st.st_mode))
-        return "it is not a regular file";
+        return outcome::refuse("it is not a regular file");
     // Opened without waiting, in case it became a fifo since it was looked at.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return std::strerror(errno);
+        return outcome::refuse(std::strerror(errno));
     ::close(fd);
     return {};
 }

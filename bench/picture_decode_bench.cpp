@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <variant>
 #include <vector>
 
 #include "headless/headless_host.h"
@@ -70,7 +69,7 @@ double runOnce(machine::Adapter adapter, const std::vector<uint8_t>& executable)
     config.adapter = adapter;
     config.virtualClock = true;
     machine::Machine m(config, host);
-    if (!std::holds_alternative<machine::LoadedProgram>(machine::loadExecutable(m, executable))) {
+    if (!machine::loadExecutable(m, executable)) {
         std::fprintf(stderr, "picture_decode_bench: the program did not load\n");
         std::exit(1);
     }

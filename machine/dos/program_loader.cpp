@@ -1,6 +1,7 @@
 #include "machine/dos/program_loader.h"
 
 #include <cstring>
+#include <string>
 
 #include "machine/core/bios_data_area.h"
 #include "machine/core/machine.h"
@@ -53,18 +54,19 @@ uint16_t memoryTopSegment(const Machine& m) {
     return static_cast<uint16_t>(m.peek16(bda::memorySizeKb) * 64u);
 }
 
-std::string checkHeader(std::span<const uint8_t> file, const ExeHeader& h) {
+outcome::Expected<void> checkHeader(std::span<const uint8_t> file, const ExeHeader& h) {
     const uint32_t declared = fileBytesOf(h);
     const uint32_t headerBytes = h.headerParagraphs * 16u;
     if (h.pages == 0 || h.lastPageBytes >= pageBytes)
-        return "its header gives an impossible size";
+        return outcome::refuse("its header gives an impossible size");
     if (declared > file.size())
-        return "it is shorter than its header says (" + std::to_string(file.size()) + " of " +
-               std::to_string(declared) + " bytes)";
+        return outcome::refuse("it is shorter than its header says (" +
+                               std::to_string(file.size()) + " of " + std::to_string(declared) +
+                               " bytes)");
     if (headerBytes < 0x1C || headerBytes > declared)
-        return "its header gives an impossible header size";
+        return outcome::refuse("its header gives an impossible header size");
     if (h.relocationTable + h.relocations * 4u > headerBytes && h.relocations != 0)
-        return "its relocation table lies outside its header";
+        return outcome::refuse("its relocation table lies outside its header");
     return {};
 }
 
@@ -102,21 +104,21 @@ std::optional<ExeExtent> exeExtentOf(std::span<const uint8_t> fixedHeader) {
     return ExeExtent{fileBytesOf(h), h.headerParagraphs * 16u};
 }
 
-ImageResult loadImageOf(std::span<const uint8_t> file) {
+outcome::Expected<std::span<const uint8_t>> loadImageOf(std::span<const uint8_t> file) {
     if (file.size() < 0x1C || file[0] != 'M' || file[1] != 'Z')
-        return std::string("it is not a DOS executable (no MZ header)");
+        return outcome::refuse("it is not a DOS executable (no MZ header)");
     const ExeHeader h = readHeader(file);
-    if (std::string fault = checkHeader(file, h); !fault.empty())
-        return fault;
+    if (const auto header = checkHeader(file, h); !header)
+        return outcome::refusalOf(header);
     const uint32_t headerBytes = h.headerParagraphs * 16u;
     return file.subspan(headerBytes, fileBytesOf(h) - headerBytes);
 }
 
-LoadResult loadExecutable(Machine& m, std::span<const uint8_t> file) {
-    const ImageResult found = loadImageOf(file);
-    if (const std::string* fault = std::get_if<std::string>(&found))
-        return *fault;
-    const std::span<const uint8_t> loadImage = std::get<std::span<const uint8_t>>(found);
+outcome::Expected<LoadedProgram> loadExecutable(Machine& m, std::span<const uint8_t> file) {
+    const auto found = loadImageOf(file);
+    if (!found)
+        return outcome::refusalOf(found);
+    const std::span<const uint8_t> loadImage = *found;
     const ExeHeader h = readHeader(file);
     const uint32_t imageBytes = static_cast<uint32_t>(loadImage.size());
     const uint16_t prefix = firstProgramSegment;
@@ -124,8 +126,8 @@ LoadResult loadExecutable(Machine& m, std::span<const uint8_t> file) {
     const uint16_t top = memoryTopSegment(m);
     const uint32_t needed = (imageBytes + 15) / 16 + h.minimumParagraphs;
     if (image + needed > top)
-        return "it needs " + std::to_string(needed * 16 / 1024) +
-               " KB and does not fit into the PC's conventional memory";
+        return outcome::refuse("it needs " + std::to_string(needed * 16 / 1024) +
+                               " KB and does not fit into the PC's conventional memory");
 
     writeProgramPrefix(m, prefix, top);
     std::memcpy(m.at(image, 0), loadImage.data(), imageBytes);

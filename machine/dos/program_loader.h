@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
-#include <variant>
+
+#include "outcome/expected.h"
 
 namespace machine {
 
@@ -37,13 +37,11 @@ std::optional<ExeExtent> exeExtentOf(std::span<const uint8_t> fixedHeader);
 // The load image inside an .EXE file, or why DOS would refuse the file: it is no executable,
 // or its header disagrees with its size. Needs no machine, so a host can ask before it builds
 // one.
-using ImageResult = std::variant<std::span<const uint8_t>, std::string>;
-ImageResult loadImageOf(std::span<const uint8_t> file);
+outcome::Expected<std::span<const uint8_t>> loadImageOf(std::span<const uint8_t> file);
 
 // The program, or why DOS would refuse it: as loadImageOf, or it does not fit into
 // conventional memory.
-using LoadResult = std::variant<LoadedProgram, std::string>;
-LoadResult loadExecutable(Machine& m, std::span<const uint8_t> file);
+outcome::Expected<LoadedProgram> loadExecutable(Machine& m, std::span<const uint8_t> file);
 
 // A program segment prefix for a program without a file, so that every program has one.
 void writeProgramPrefix(Machine& m, uint16_t segment, uint16_t memoryTop);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,14 @@ HostCommandLine docviewLike() {
     return {"docview", "docview 0.1", app::allAdapters, app::allMice, pc};
 }
 
-HostOptions parse(const std::vector<std::string_view>& args,
-                  const HostCommandLine& host = docviewLike()) {
+app::ParsedOptions parse(const std::vector<std::string_view>& args,
+                         const HostCommandLine& host = docviewLike()) {
     return app::parseHostOptions(host, args);
+}
+
+// Why the command line was refused; empty when it was taken.
+std::string refusalOf(const app::ParsedOptions& parsed) {
+    return parsed ? std::string() : parsed.error().reason;
 }
 
 std::string joined(const std::vector<std::string_view>& args) {
@@ -59,13 +65,14 @@ TEST(HostOptions, BuildThePcTheyName) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(joined(c.args));
-        const HostOptions o = parse(c.args);
-        ASSERT_EQ(o.action, Action::Run) << o.error;
-        EXPECT_EQ(o.config.adapter, c.adapter);
-        EXPECT_EQ(o.config.textRows, c.rows);
-        EXPECT_EQ(o.config.startMode, c.startMode);
-        EXPECT_EQ(o.config.mouse, c.mouse);
-        EXPECT_FALSE(o.config.virtualClock) << "the rest of the PC is the program's default";
+        const app::ParsedOptions o = parse(c.args);
+        ASSERT_TRUE(o) << o.error().reason;
+        ASSERT_EQ(o->action, Action::Run);
+        EXPECT_EQ(o->config.adapter, c.adapter);
+        EXPECT_EQ(o->config.textRows, c.rows);
+        EXPECT_EQ(o->config.startMode, c.startMode);
+        EXPECT_EQ(o->config.mouse, c.mouse);
+        EXPECT_FALSE(o->config.virtualClock) << "the rest of the PC is the program's default";
     }
 }
 
@@ -82,11 +89,12 @@ TEST(HostOptions, TheColourModeForATerminalThatAnswersWrongly) {
         {{"--colour=256", "--colour", "Auto"}, app::ColourMode::Auto},
     };
     for (const auto& c : cases) {
-        const HostOptions o = parse(c.args);
-        ASSERT_EQ(o.action, Action::Run) << joined(c.args) << o.error;
-        EXPECT_EQ(o.colour, c.mode) << joined(c.args);
+        const app::ParsedOptions o = parse(c.args);
+        ASSERT_TRUE(o) << joined(c.args) << o.error().reason;
+        ASSERT_EQ(o->action, Action::Run);
+        EXPECT_EQ(o->colour, c.mode) << joined(c.args);
     }
-    EXPECT_EQ(parse({"--colour", "16"}).error,
+    EXPECT_EQ(refusalOf(parse({"--colour", "16"})),
               "unknown colour mode '16'; choose from auto, palette, direct, 256");
 }
 
@@ -109,28 +117,31 @@ TEST(HostOptions, ThePrinterGoesWhereverTheValueNames) {
         {{"--printer", "LPT1.PRN"}, "LPT1.PRN", false},
     };
     for (const auto& c : cases) {
-        const HostOptions o = parse(c.args);
-        ASSERT_EQ(o.action, Action::Run) << joined(c.args) << o.error;
-        EXPECT_EQ(o.config.printer.target, c.target) << joined(c.args);
-        EXPECT_EQ(o.config.printer.ownFileOnly, c.ownFileOnly) << joined(c.args);
-        EXPECT_EQ(o.config.printer.state, machine::PrinterState::Ready) << joined(c.args);
+        const app::ParsedOptions o = parse(c.args);
+        ASSERT_TRUE(o) << joined(c.args) << o.error().reason;
+        ASSERT_EQ(o->action, Action::Run);
+        EXPECT_EQ(o->config.printer.target, c.target) << joined(c.args);
+        EXPECT_EQ(o->config.printer.ownFileOnly, c.ownFileOnly) << joined(c.args);
+        EXPECT_EQ(o->config.printer.state, machine::PrinterState::Ready) << joined(c.args);
     }
 }
 
 TEST(HostOptions, HelpAndVersionAnswerWhateverFollows) {
     const struct {
         std::vector<std::string_view> args;
-        Action action;
+        std::optional<Action> action;  // none: refused
     } cases[] = {
         {{"--help"}, Action::ShowHelp},
         {{"--version"}, Action::ShowVersion},
         {{"--adapter", "mda", "--version"}, Action::ShowVersion},
         {{"--help", "--no-such-option"}, Action::ShowHelp},
         {{"--adapter", "mda", "--rows", "50", "--help"}, Action::ShowHelp},
-        {{"--no-such-option", "--help"}, Action::Refuse},
+        {{"--no-such-option", "--help"}, std::nullopt},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(parse(c.args).action, c.action) << joined(c.args);
+    for (const auto& c : cases) {
+        const app::ParsedOptions o = parse(c.args);
+        EXPECT_EQ(o ? std::optional(o->action) : std::nullopt, c.action) << joined(c.args);
+    }
 }
 
 TEST(HostOptions, RefuseWhatTheyCannotMeanAndSayWhy) {
@@ -167,9 +178,7 @@ TEST(HostOptions, RefuseWhatTheyCannotMeanAndSayWhy) {
         {{"--printer=| \t "}, "option '--printer' needs a command after '|'"},
     };
     for (const auto& c : cases) {
-        const HostOptions o = parse(c.args);
-        EXPECT_EQ(o.action, Action::Refuse) << joined(c.args);
-        EXPECT_EQ(o.error, c.error) << joined(c.args);
+        EXPECT_EQ(refusalOf(parse(c.args)), c.error) << joined(c.args);
     }
 }
 
@@ -183,12 +192,13 @@ TEST(HostOptions, EachProgramOffersItsOwnValues) {
     host.adapters = adapters;
     host.mice = mice;
 
-    const HostOptions mono = parse({"--adapter", "mono", "--rows", "50"}, host);
-    ASSERT_EQ(mono.action, Action::Run) << mono.error;
-    EXPECT_EQ(mono.config.adapter, Adapter::VgaMono);
-    EXPECT_EQ(parse({"--adapter", "cga"}, host).error,
+    const app::ParsedOptions mono = parse({"--adapter", "mono", "--rows", "50"}, host);
+    ASSERT_TRUE(mono) << mono.error().reason;
+    ASSERT_EQ(mono->action, Action::Run);
+    EXPECT_EQ(mono->config.adapter, Adapter::VgaMono);
+    EXPECT_EQ(refusalOf(parse({"--adapter", "cga"}, host)),
               "unknown adapter 'cga'; choose from colour, mono");
-    EXPECT_EQ(parse({"--mouse", "none"}, host).error, "unknown mouse 'none'; choose from 3");
+    EXPECT_EQ(refusalOf(parse({"--mouse", "none"}, host)), "unknown mouse 'none'; choose from 3");
 
     const std::string text = app::usage(host);
     EXPECT_NE(text.find("Usage: viewer2 [options]"), std::string::npos) << text;
@@ -210,18 +220,20 @@ TEST(HostOptions, AProgramTakesItsOperandAndOffersOnlyItsOptions) {
     host.operandHelp = "It shows FILE.EXE.";
     host.graphics = true;
 
-    const HostOptions none = parse({}, host);
-    ASSERT_EQ(none.action, Action::Run) << none.error;
-    EXPECT_EQ(none.operand, std::nullopt);
-    const HostOptions one = parse({"--adapter", "ega", "OTHER.EXE"}, host);
-    ASSERT_EQ(one.action, Action::Run) << one.error;
-    EXPECT_EQ(one.operand, "OTHER.EXE");
-    EXPECT_EQ(one.config.adapter, Adapter::EgaColour);
-    EXPECT_EQ(parse({"--graphics=sixel"}, host).graphics, app::GraphicsMode::Sixel);
-    EXPECT_EQ(parse({"--graphics", "png"}, host).error,
+    const app::ParsedOptions none = parse({}, host);
+    ASSERT_TRUE(none) << none.error().reason;
+    ASSERT_EQ(none->action, Action::Run);
+    EXPECT_EQ(none->operand, std::nullopt);
+    const app::ParsedOptions one = parse({"--adapter", "ega", "OTHER.EXE"}, host);
+    ASSERT_TRUE(one) << one.error().reason;
+    ASSERT_EQ(one->action, Action::Run);
+    EXPECT_EQ(one->operand, "OTHER.EXE");
+    EXPECT_EQ(one->config.adapter, Adapter::EgaColour);
+    EXPECT_EQ(parse({"--graphics=sixel"}, host)->graphics, app::GraphicsMode::Sixel);
+    EXPECT_EQ(refusalOf(parse({"--graphics", "png"}, host)),
               "unknown way of drawing pictures 'png'; choose from auto, symbols, sixel, kitty, "
               "iterm");
-    EXPECT_EQ(parse({"--graphics", "sixel"}).error, "unknown option '--graphics'")
+    EXPECT_EQ(refusalOf(parse({"--graphics", "sixel"})), "unknown option '--graphics'")
         << "a program without pictures does not offer it";
 
     const struct {
@@ -234,12 +246,10 @@ TEST(HostOptions, AProgramTakesItsOperandAndOffersOnlyItsOptions) {
         {{"--printer", "x"}, "unknown option '--printer'"},
     };
     for (const auto& c : refused) {
-        const HostOptions o = parse(c.args, host);
-        EXPECT_EQ(o.action, Action::Refuse) << joined(c.args);
-        EXPECT_EQ(o.error, c.error) << joined(c.args);
+        EXPECT_EQ(refusalOf(parse(c.args, host)), c.error) << joined(c.args);
     }
     // Without an operand of its own a program takes none.
-    EXPECT_EQ(parse({"A.EXE"}).error, "unexpected argument 'A.EXE'");
+    EXPECT_EQ(refusalOf(parse({"A.EXE"})), "unexpected argument 'A.EXE'");
 
     // "--" ends the options: a name that looks like one is the operand.
     const struct {
@@ -251,12 +261,13 @@ TEST(HostOptions, AProgramTakesItsOperandAndOffersOnlyItsOptions) {
         {{"--adapter", "ega", "--", "--"}, "--"},
     };
     for (const auto& c : named) {
-        const HostOptions o = parse(c.args, host);
-        ASSERT_EQ(o.action, Action::Run) << joined(c.args) << o.error;
-        EXPECT_EQ(o.operand, c.operand) << joined(c.args);
+        const app::ParsedOptions o = parse(c.args, host);
+        ASSERT_TRUE(o) << joined(c.args) << o.error().reason;
+        ASSERT_EQ(o->action, Action::Run);
+        EXPECT_EQ(o->operand, c.operand) << joined(c.args);
     }
-    EXPECT_EQ(parse({"--", "A.EXE", "-b"}, host).error, "unexpected argument '-b'");
-    EXPECT_EQ(parse({"-odd.exe"}, host).error, "unknown option '-odd.exe'");
+    EXPECT_EQ(refusalOf(parse({"--", "A.EXE", "-b"}, host)), "unexpected argument '-b'");
+    EXPECT_EQ(refusalOf(parse({"-odd.exe"}, host)), "unknown option '-odd.exe'");
 
     const std::string text = app::usage(host);
     EXPECT_TRUE(text.starts_with("Usage: picshow [options] [FILE.EXE]\n")) << text;
@@ -365,11 +376,12 @@ TEST(HostOptions, TheTextMappingAndTheMemoryOfAViewer) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(joined(c.args));
-        const HostOptions o = parse(c.args, host);
-        ASSERT_EQ(o.action, Action::Run) << o.error;
-        EXPECT_EQ(o.config.mappedText.encoding, c.encoding);
-        EXPECT_EQ(o.config.mappedText.lines, c.lines);
-        EXPECT_EQ(o.config.memoryLimit, c.memory);
+        const app::ParsedOptions o = parse(c.args, host);
+        ASSERT_TRUE(o) << o.error().reason;
+        ASSERT_EQ(o->action, Action::Run);
+        EXPECT_EQ(o->config.mappedText.encoding, c.encoding);
+        EXPECT_EQ(o->config.mappedText.lines, c.lines);
+        EXPECT_EQ(o->config.memoryLimit, c.memory);
     }
     const std::string range = "option '--memory' takes a size from 640K to 1G, such as 256M; not ";
     const struct {
@@ -390,12 +402,11 @@ TEST(HostOptions, TheTextMappingAndTheMemoryOfAViewer) {
          "--encoding utf-8 CREWMRPH.DOC"},
     };
     for (const auto& c : refused) {
-        const HostOptions o = parse(c.args, host);
-        EXPECT_EQ(o.action, Action::Refuse) << joined(c.args);
-        EXPECT_EQ(o.error, c.error) << joined(c.args);
+        EXPECT_EQ(refusalOf(parse(c.args, host)), c.error) << joined(c.args);
     }
     for (const char* option : {"--encoding", "--lines", "--memory"})
-        EXPECT_EQ(parse({option, "auto"}).error, "unknown option '" + std::string(option) + "'")
+        EXPECT_EQ(refusalOf(parse({option, "auto"})),
+                  "unknown option '" + std::string(option) + "'")
             << "a program that does not offer it";
     const std::string text = app::usage(host);
     for (const char* line : {"  --encoding HOW    ", "  --lines HOW       ",

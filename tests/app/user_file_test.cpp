@@ -33,11 +33,15 @@ TEST(UserFile, OnlyARegularReadableFilePasses) {
         {"/dev/null", "it is not a regular file"},
         {"", "No such file or directory"},
     };
+    const auto faultOf = [](const std::string& path) {
+        const auto checked = app::checkUserFile(path);
+        return checked ? std::string() : checked.error().reason;
+    };
     for (const auto& c : cases)
-        EXPECT_EQ(app::userFileFault(c.path), c.fault) << c.path;
+        EXPECT_EQ(faultOf(c.path), c.fault) << c.path;
     // Root reads any file; anyone else is refused this one.
     if (::geteuid() != 0) {
-        EXPECT_EQ(app::userFileFault(dir.file("locked.doc")), "Permission denied");
+        EXPECT_EQ(faultOf(dir.file("locked.doc")), "Permission denied");
     }
 }
 

@@ -290,11 +290,10 @@ Run run(Bench& b, const std::vector<uint8_t>& image, uint64_t startUs) {
     Run r;
     b.host.waited = false;
     const uint16_t stack = picpack::placementFor(picpack::shippedCodeBytes).stackStart;
-    const machine::LoadResult loaded =
-        machine::loadExecutable(b.pc, picpack::dosExecutable(image, stack));
-    const auto* program = std::get_if<machine::LoadedProgram>(&loaded);
-    if (program == nullptr)
+    const auto loaded = machine::loadExecutable(b.pc, picpack::dosExecutable(image, stack));
+    if (!loaded)
         fuzz::fail("the picture program did not load");
+    const machine::LoadedProgram* program = &*loaded;
     r.imageSegment = program->imageSegment;
     const uint32_t prefix = machine::linearAddress(program->prefixSegment, 0);
     const uint32_t imageEnd = machine::linearAddress(r.imageSegment, 0) + program->imageBytes;

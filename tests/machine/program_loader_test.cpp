@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "tests/support/test_machine.h"
@@ -56,11 +55,10 @@ TEST(ProgramLoader, PlacesTheImageAfterItsPrefixAsDosDoes) {
     // A far pointer at 0010h whose segment (0002h) the loader relocates.
     putWord(image, 0x10, 0x1234);
     putWord(image, 0x12, 0x0002);
-    const machine::LoadResult result =
+    const auto result =
         machine::loadExecutable(pc.machine(), exeFile(image, {{0, 0x12}}, 0x0003, 0x0010, 0x0020));
-    ASSERT_TRUE(std::holds_alternative<machine::LoadedProgram>(result))
-        << std::get<std::string>(result);
-    const auto& loaded = std::get<machine::LoadedProgram>(result);
+    ASSERT_TRUE(result) << result.error().reason;
+    const machine::LoadedProgram& loaded = *result;
 
     EXPECT_EQ(loaded.imageSegment, loaded.prefixSegment + 0x10);
     EXPECT_EQ(loaded.imageBytes, image.size());
@@ -107,9 +105,9 @@ TEST(ProgramLoader, RefusesWhatDosWouldRefuse) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TestMachine pc;
-        const machine::LoadResult result = machine::loadExecutable(pc.machine(), c.file);
-        ASSERT_TRUE(std::holds_alternative<std::string>(result));
-        EXPECT_EQ(std::get<std::string>(result), c.fault);
+        const auto result = machine::loadExecutable(pc.machine(), c.file);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().reason, c.fault);
     }
 }
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "headless/headless_host.h"
@@ -154,10 +153,9 @@ TEST(PictureDisplay, FindsTheHerculesCardWhenItsProbeStartsInTheRetraceJustBefor
         config.virtualClock = true;
         config.startMode = 7;
         machine::Machine pc(config, host);
-        const machine::LoadResult loaded =
-            machine::loadExecutable(pc, picpack::dosExecutable(image, stack));
-        ASSERT_TRUE(std::holds_alternative<machine::LoadedProgram>(loaded));
-        const uint16_t imageSegment = std::get<machine::LoadedProgram>(loaded).imageSegment;
+        const auto loaded = machine::loadExecutable(pc, picpack::dosExecutable(image, stack));
+        ASSERT_TRUE(loaded) << loaded.error().reason;
+        const uint16_t imageSegment = loaded->imageSegment;
         pc.delay(startUs);
         EXPECT_EQ(pc.run([] { picshow::showPicture(); }), 0);
         EXPECT_EQ(pc.peek16(machine::linearAddress(imageSegment, picshow::layout::adapterCode)), 7);

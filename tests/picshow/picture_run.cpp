@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <variant>
 
 #include "headless/headless_host.h"
 #include "machine/core/bios_data_area.h"
@@ -83,13 +82,12 @@ PictureRun runPicture(const machine::MachineConfig& config, std::span<const uint
     pc.startMode = machine::isMonochrome(pc.adapter) ? 7 : 3;
     machine::Machine m(pc, host);
     const uint16_t stackStart = picpack::placementFor(codeBytes).stackStart;
-    const machine::LoadResult loaded =
-        machine::loadExecutable(m, picpack::dosExecutable(loadImage, stackStart));
-    if (const std::string* fault = std::get_if<std::string>(&loaded)) {
-        ADD_FAILURE() << "the program did not load: " << *fault;
+    const auto loaded = machine::loadExecutable(m, picpack::dosExecutable(loadImage, stackStart));
+    if (!loaded) {
+        ADD_FAILURE() << "the program did not load: " << loaded.error().reason;
         return run;
     }
-    const uint16_t image = std::get<machine::LoadedProgram>(loaded).imageSegment;
+    const uint16_t image = loaded->imageSegment;
     if (key == Key::AlreadyWaiting)
         m.keyboard().push({' ', 0x39, 0});  // in the buffer before the program starts
     run.exitCode = m.run([] { picshow::showPicture(); });

@@ -11,7 +11,6 @@
 #include <iterator>
 #include <span>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "frontend/frame.h"
@@ -107,8 +106,8 @@ int referencePicshow(const std::string& name, std::span<const uint8_t> program) 
     pc.virtualClock = true;
     host.script().keyAt(100, ' ', 0x39);
     machine::Machine m(pc, host);
-    const machine::LoadResult loaded = machine::loadExecutable(m, program);
-    if (std::holds_alternative<std::string>(loaded))
+    const auto loaded = machine::loadExecutable(m, program);
+    if (!loaded)
         return 1;
     return m.run([] { picshow::showPicture(); });
 }

@@ -7,7 +7,6 @@
 #include <iterator>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "app/picture_program.h"
@@ -65,23 +64,24 @@ int runPicshow(const std::string& file, machine::Adapter adapter) {
     if (!file.empty()) {
         bytes = readFile(file);
         program = bytes;
-        const machine::ImageResult image = machine::loadImageOf(program);
-        if (const std::string* fault = std::get_if<std::string>(&image)) {
-            lastFault = *fault;
+        const auto image = machine::loadImageOf(program);
+        if (!image) {
+            lastFault = image.error().reason;
             return -1;
         }
-        lastFault = app::pictureProgramFault(std::get<std::span<const uint8_t>>(image));
-        if (!lastFault.empty())
+        if (const auto runnable = app::checkPictureProgram(*image); !runnable) {
+            lastFault = runnable.error().reason;
             return -1;
+        }
     }
     machine::MachineConfig config;
     config.adapter = adapter;
     config.startMode = machine::isMonochrome(adapter) ? 7 : 3;
     machine::Machine pc(config, host);
     machine::showCommandLine(pc, "picshow");
-    const machine::LoadResult loaded = machine::loadExecutable(pc, program);
-    if (const std::string* fault = std::get_if<std::string>(&loaded)) {
-        lastFault = *fault;
+    const auto loaded = machine::loadExecutable(pc, program);
+    if (!loaded) {
+        lastFault = loaded.error().reason;
         return -1;
     }
     return pc.run([] { picshow::showPicture(); });
