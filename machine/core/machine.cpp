@@ -38,12 +38,12 @@ Machine::Machine(const MachineConfig& config, Host& host)
     currentMachine = this;
     installBiosDataArea();
     installVideo(*this);
+    installVideoBios(*this);
     installEquipment(*this);
     installKeyboardBios(*this);
     installTimerBios(*this);
     installDos(*this);
     installErrorPrompt(*this);
-    installDosFiles(*this);
     installMouseDriver(*this);
     installPrinter(*this);
     installDesqview(*this);

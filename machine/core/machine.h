@@ -199,12 +199,12 @@ class Machine {
 };
 
 // Each device of the machine installs itself: interrupt handlers, ports, memory contents.
-void installVideo(Machine& m);         // 10h, adapter ports, ROM signature, video memory
+void installVideo(Machine& m);         // adapter ports, the option ROM's area, video memory
+void installVideoBios(Machine& m);     // 10h and the power-on mode set
 void installKeyboardBios(Machine& m);  // 16h
 void installTimerBios(Machine& m);     // 1Ah
 void installEquipment(Machine& m);     // 11h, 12h
-void installDos(Machine& m);           // 21h: console, date and time, exit
-void installDosFiles(Machine& m);      // 21h: files and attributes
+void installDos(Machine& m);           // 21h: console, date and time, exit, files
 void installMouseDriver(Machine& m);   // 33h
 void installPrinter(Machine& m);       // 17h and LPT1
 void installErrorPrompt(Machine& m);   // 24h: DOS's critical-error prompt

@@ -1,6 +1,7 @@
 #include "machine/bios/teletype.h"
 #include "machine/core/bios_data_area.h"
 #include "machine/core/machine.h"
+#include "machine/dos/dos_files.h"
 #include "machine/dos/program_loader.h"
 
 namespace machine {
@@ -13,7 +14,9 @@ uint8_t weekday(const DateTime& d) {
     return static_cast<uint8_t>(((days % 7) + 11) % 7);
 }
 
-bool dosService(Machine& m, Registers& r) {
+// DOS's one dispatcher of 21h: the console, the date and time, vectors, the version, the
+// program's prefix and its end here; the file functions in the file services.
+bool dosService(Machine& m, DosFileServices& files, Registers& r) {
     switch (r.ah()) {
         case 0x02:  // write a character to the standard output
             consoleOut(m, r.dl());
@@ -65,7 +68,7 @@ bool dosService(Machine& m, Registers& r) {
         case 0x4C:  // end the program
             m.exitProgram(r.al());
         default:
-            return false;  // the file services answer the rest
+            return files.service(r);
     }
 }
 
@@ -75,7 +78,8 @@ void installDos(Machine& m) {
     // Every program runs with a segment prefix; a loaded file gets its own at the same place.
     writeProgramPrefix(m, firstProgramSegment,
                        static_cast<uint16_t>(m.peek16(bda::memorySizeKb) * 64u));
-    m.hookInterrupt(0x21, [&m](Registers& r) { return dosService(m, r); });
+    DosFileServices& files = makeDosFiles(m);
+    m.hookInterrupt(0x21, [&m, &files](Registers& r) { return dosService(m, files, r); });
 }
 
 }  // namespace machine

@@ -18,6 +18,7 @@
 #include "machine/devices/printer.h"
 #include "machine/dos/critical_error.h"
 #include "machine/dos/dos_errors.h"
+#include "machine/dos/dos_files.h"
 #include "machine/dos/host_paths.h"
 #include "machine/dos/mapped_text.h"
 #include "machine/dos/printer_driver.h"
@@ -68,14 +69,14 @@ Device deviceNamed(const std::string& dosName) {
     return Device::File;
 }
 
-class DosFiles {
+class DosFiles final : public DosFileServices {
   public:
     explicit DosFiles(Machine& m);
-    ~DosFiles();
+    ~DosFiles() override;
     DosFiles(const DosFiles&) = delete;
     DosFiles& operator=(const DosFiles&) = delete;
 
-    bool service(Registers& r);
+    bool service(Registers& r) override;
 
   private:
     static constexpr size_t handleCount = 20;
@@ -581,11 +582,9 @@ DeviceWrite DosFiles::writeDevice(Handle& h, const uint8_t* from, uint16_t count
 
 }  // namespace
 
-// The DOS file services: handles on host files and the character devices.
-void installDosFiles(Machine& m) {
+DosFileServices& makeDosFiles(Machine& m) {
     installPrinterDrivers(m);
-    DosFiles& files = m.own(std::make_unique<DosFiles>(m));
-    m.hookInterrupt(0x21, [&files](Registers& r) { return files.service(r); });
+    return m.own(std::make_unique<DosFiles>(m));
 }
 
 }  // namespace machine
