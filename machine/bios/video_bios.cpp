@@ -162,7 +162,7 @@ bool VideoBios::setMode(uint8_t modeByte) {
 
 void VideoBios::writeModeData(const VideoMode& mode) {
     const AdapterTraits& t = adapter_.traits();
-    VideoState& v = adapter_.state();
+    BiosVideoMirror& v = adapter_.biosMirror();
     if (!t.vga)
         scanLines_ = t.textScanLines;
     const uint8_t height = mode.graphics ? mode.charHeight : fontHeightFor(scanLines_);
@@ -219,7 +219,7 @@ void VideoBios::clearMemory(const VideoMode& mode) {
 }
 
 void VideoBios::setRows(uint8_t rows, uint8_t height) {
-    VideoState& v = adapter_.state();
+    BiosVideoMirror& v = adapter_.biosMirror();
     v.rows = rows;
     v.charHeight = height;
     if (adapter_.traits().answersCharInfo) {

@@ -12,7 +12,8 @@ class Machine;
 class VideoAdapter;
 
 // Interrupt 10h: the video BIOS of the configured adapter. It keeps its state where the real
-// one does, in the BIOS data area, and the display state in VideoState.
+// one does, in the BIOS data area, and its mirror of the display in BiosVideoMirror; it sets
+// the adapter's colour registers through the adapter, as a program would.
 class VideoBios {
   public:
     explicit VideoBios(VideoAdapter& adapter);

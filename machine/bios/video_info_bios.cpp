@@ -132,7 +132,7 @@ bool VideoBios::stateInformation(Registers& r) {
     const AdapterTraits& t = adapter_.traits();
     if (!t.answersVgaServices || r.bx != 0)
         return false;
-    const VideoState& v = adapter_.state();
+    const BiosVideoMirror& v = adapter_.biosMirror();
     const RomTables tables = romTablesFor(t.optionRom);
     // Made here, then copied out, so that a buffer at the top of its segment wraps.
     std::array<uint8_t, 64> b{};

@@ -93,7 +93,7 @@ bool attributeCall(Machine& m, VideoAdapter& a, Registers& r) {
 }
 
 // The BIOS sums what it writes to grey when it drives a monochrome analog display.
-void storeDacEntry(Machine& m, VideoState& v, uint8_t index, DacEntry e) {
+void storeDacEntry(Machine& m, ColourRegisters& v, uint8_t index, DacEntry e) {
     for (auto& c : e)
         c &= 0x3F;
     if ((m.peek8(bda::vgaFlags) & greySummingFlag) != 0) {
@@ -104,7 +104,7 @@ void storeDacEntry(Machine& m, VideoState& v, uint8_t index, DacEntry e) {
 }
 
 bool dacCall(Machine& m, VideoAdapter& a, Registers& r) {
-    VideoState& v = a.state();
+    ColourRegisters& v = a.colours();
     switch (r.al()) {
         case 0x10:
             storeDacEntry(m, v, r.bl(), DacEntry{r.dh(), r.ch(), r.cl()});

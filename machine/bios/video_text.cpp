@@ -42,7 +42,7 @@ uint32_t VideoBios::cellAddress(uint8_t page, uint8_t column, uint8_t row) const
 }
 
 void VideoBios::mirrorCursor() {
-    VideoState& v = adapter_.state();
+    BiosVideoMirror& v = adapter_.biosMirror();
     const uint8_t page = m_.peek8(bda::activePage) % maxPages;
     v.cursorColumn = cursorColumn(page);
     v.cursorRow = cursorRow(page);
@@ -50,7 +50,7 @@ void VideoBios::mirrorCursor() {
 
 void VideoBios::setCursorShape(uint16_t shape) {
     m_.poke16(bda::cursorShape, shape);
-    VideoState& v = adapter_.state();
+    BiosVideoMirror& v = adapter_.biosMirror();
     v.cursorStart = static_cast<uint8_t>((shape >> 8) & 0x3F);
     v.cursorEnd = static_cast<uint8_t>(shape & 0x1F);
 }
@@ -79,7 +79,7 @@ bool VideoBios::selectPage(uint8_t page) {
     const auto start = static_cast<uint16_t>(page * m_.peek16(bda::pageSize));
     m_.poke8(bda::activePage, page);
     m_.poke16(bda::pageStart, start);
-    VideoState& v = adapter_.state();
+    BiosVideoMirror& v = adapter_.biosMirror();
     v.activePage = page;
     v.pageStart = start;
     mirrorCursor();

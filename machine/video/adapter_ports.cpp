@@ -79,7 +79,7 @@ void mapAttributeController(VideoAdapter& a) {
 
 void mapDac(VideoAdapter& a) {
     Machine& m = a.machine();
-    VideoState& v = a.state();
+    ColourRegisters& v = a.colours();
     m.mapPort(0x3C6, {[&v] { return v.pelMask; }, [&v](uint8_t x) { v.pelMask = x; }});
     m.mapPort(0x3C7, {[&v] { return dacState(v); }, [&v](uint8_t x) { dacSetReadIndex(v, x); }});
     m.mapPort(0x3C8,

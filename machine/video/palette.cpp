@@ -36,7 +36,7 @@ uint8_t eightBit(uint8_t sixBit) {
     return static_cast<uint8_t>((sixBit & 0x3F) * 255 / 63);
 }
 
-const DacEntry& dacEntryOf(const VideoState& v, uint8_t colour) {
+const DacEntry& dacEntryOf(const ColourRegisters& v, uint8_t colour) {
     return v.dac[static_cast<uint8_t>(v.attributePalette[colour & 0x0F] & v.pelMask)];
 }
 
@@ -52,7 +52,7 @@ Rgb decodeRgbRGB(uint8_t p) {
 
 Rgb textColour(const Machine& m, uint8_t colour) {
     colour &= 0x0F;
-    const VideoState& v = m.video();
+    const ColourRegisters& v = m.video();
     switch (m.config().adapter) {
         case Adapter::VgaColour:
         case Adapter::Mcga: {
@@ -78,7 +78,7 @@ Rgb textColour(const Machine& m, uint8_t colour) {
 }
 
 Rgb dacColour(const Machine& m, uint8_t index) {
-    const VideoState& v = m.video();
+    const ColourRegisters& v = m.video();
     const DacEntry& e = v.dac[static_cast<uint8_t>(index & v.pelMask)];
     if (m.config().adapter == Adapter::VgaMono) {
         const uint8_t g = eightBit(greyLevel(e));

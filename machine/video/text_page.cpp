@@ -40,7 +40,7 @@ TextAttributeLook monochromeAttribute(uint8_t attr, bool blinking) {
 }  // namespace
 
 void readVisibleTextPage(const Machine& m, std::vector<uint8_t>& into) {
-    const VideoState& v = m.video();
+    const BiosVideoMirror& v = m.video();
     // Without memory at the text segment (no adapter) nothing shows.
     const bool shown =
         !v.graphics && m.videoAdapter().memoryMap().present(linearAddress(v.textSegment(), 0));

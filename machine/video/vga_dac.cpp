@@ -2,19 +2,19 @@
 
 namespace machine {
 
-void dacSetReadIndex(VideoState& v, uint8_t index) {
+void dacSetReadIndex(ColourRegisters& v, uint8_t index) {
     v.dacReadIndex = index;
     v.dacReadComponent = 0;
     v.dacLastSetRead = true;
 }
 
-void dacSetWriteIndex(VideoState& v, uint8_t index) {
+void dacSetWriteIndex(ColourRegisters& v, uint8_t index) {
     v.dacWriteIndex = index;
     v.dacWriteComponent = 0;
     v.dacLastSetRead = false;
 }
 
-uint8_t dacReadData(VideoState& v) {
+uint8_t dacReadData(ColourRegisters& v) {
     const uint8_t value = v.dac[v.dacReadIndex][v.dacReadComponent];
     if (++v.dacReadComponent == 3) {
         v.dacReadComponent = 0;
@@ -23,7 +23,7 @@ uint8_t dacReadData(VideoState& v) {
     return value;
 }
 
-void dacWriteData(VideoState& v, uint8_t value) {
+void dacWriteData(ColourRegisters& v, uint8_t value) {
     v.dacWriteLatch[v.dacWriteComponent] = value & 0x3F;
     if (++v.dacWriteComponent == 3) {
         v.dac[v.dacWriteIndex] = v.dacWriteLatch;
@@ -32,7 +32,7 @@ void dacWriteData(VideoState& v, uint8_t value) {
     }
 }
 
-uint8_t dacState(const VideoState& v) {
+uint8_t dacState(const ColourRegisters& v) {
     return v.dacLastSetRead ? 3 : 0;
 }
 

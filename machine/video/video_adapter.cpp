@@ -56,7 +56,7 @@ uint8_t VideoAdapter::attributeRegister(uint8_t index) {
 }
 
 void VideoAdapter::loadTextPalette(bool colourMode) {
-    VideoState& v = state();
+    ColourRegisters& v = colours();
     if (traits_.attributeController || traits_.dac) {
         v.attributePalette = colourMode ? colourTextPalette : monoTextPalette;
     }
@@ -162,7 +162,7 @@ void VideoAdapter::setUpMode(const VideoMode& mode) {
         setBlinking(true);
         return;
     }
-    VideoState& v = state();
+    ColourRegisters& v = colours();
     if (traits_.attributeController) {
         v.attributePalette = graphicsPalette(mode.number);
         setAttributeRegister(attr::modeControl, attributeModeFor(mode.number));

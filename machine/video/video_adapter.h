@@ -12,7 +12,7 @@ namespace machine {
 
 class Machine;
 
-// Attribute controller registers beyond the 16 palette registers (which live in VideoState).
+// Attribute controller registers beyond the 16 palette registers (which live in ColourRegisters).
 namespace attr {
 constexpr uint8_t modeControl = 0x10;  // bit 3: attribute bit 7 blinks
 constexpr uint8_t overscan = 0x11;
@@ -69,7 +69,11 @@ class VideoAdapter {
 
     Machine& machine() { return m_; }
     const AdapterTraits& traits() const { return traits_; }
+    // The display's state: the BIOS works on its mirror, the ports and the palette calls on
+    // the colour registers.
     VideoState& state();
+    BiosVideoMirror& biosMirror() { return state(); }
+    ColourRegisters& colours() { return state(); }
     AdapterRegisters& registers() { return regs_; }
     const AdapterRegisters& registers() const { return regs_; }
     const VideoMemoryMap& memoryMap() const { return memory_; }
