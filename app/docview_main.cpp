@@ -145,8 +145,8 @@ int main(int argc, char** argv) {
             return app::refusedExitCode;
         }
     }
-    if (const std::string fault = app::notTerminalFault(0, 1); !fault.empty()) {
-        std::fprintf(stderr, "docview: %s\n", fault.c_str());
+    if (const auto terminals = app::checkTerminals(0, 1); !terminals) {
+        std::fprintf(stderr, "docview: %s\n", terminals.error().reason.c_str());
         return app::refusedExitCode;
     }
     if (const std::string shortage = app::descriptorShortage(); !shortage.empty()) {

@@ -119,8 +119,8 @@ int main(int argc, char** argv) {
     }
     if (const auto runnable = checkProgram(program); !runnable)
         return refuseProgram(options.operand.value_or("picshow"), runnable.error().reason);
-    if (const std::string fault = app::notTerminalFault(0, 1); !fault.empty()) {
-        std::fprintf(stderr, "picshow: %s\n", fault.c_str());
+    if (const auto terminals = app::checkTerminals(0, 1); !terminals) {
+        std::fprintf(stderr, "picshow: %s\n", terminals.error().reason.c_str());
         return app::refusedExitCode;
     }
     if (const std::string shortage = app::descriptorShortage(); !shortage.empty()) {

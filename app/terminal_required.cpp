@@ -2,17 +2,20 @@
 
 #include <unistd.h>
 
+#include <string>
+
 namespace app {
 
-std::string notTerminalFault(int inputFd, int outputFd) {
+outcome::Expected<void> checkTerminals(int inputFd, int outputFd) {
     const bool input = isatty(inputFd) == 1, output = isatty(outputFd) == 1;
     if (input && output)
         return {};
     const char* which = !input && !output ? "standard input and output are not terminals"
                         : !input          ? "standard input is not a terminal"
                                           : "standard output is not a terminal";
-    return std::string(which) +
-           "; it is a full-screen program, to be run in a terminal without redirection";
+    return outcome::refuse(std::string(which) +
+                           "; it is a full-screen program, to be run in a terminal without "
+                           "redirection");
 }
 
 }  // namespace app
