@@ -206,16 +206,18 @@ TEST(PrinterTargets, TheHostsOwnTargetIsOnlyAPlainFileOfTheUsersOwn) {
          true},
         {"a link to a file",
          [](const TempDirectory& d) {
-             symlink(d.file("victim").c_str(), d.file("LPT1.PRN").c_str());
+             ASSERT_EQ(symlink(d.file("victim").c_str(), d.file("LPT1.PRN").c_str()), 0);
          },
          false},
         {"a link to nothing",
          [](const TempDirectory& d) {
-             symlink(d.file("made-by-us").c_str(), d.file("LPT1.PRN").c_str());
+             ASSERT_EQ(symlink(d.file("made-by-us").c_str(), d.file("LPT1.PRN").c_str()), 0);
          },
          false},
         {"a second name of a file",
-         [](const TempDirectory& d) { link(d.file("victim").c_str(), d.file("LPT1.PRN").c_str()); },
+         [](const TempDirectory& d) {
+             ASSERT_EQ(link(d.file("victim").c_str(), d.file("LPT1.PRN").c_str()), 0);
+         },
          false},
         {"a fifo", [](const TempDirectory& d) { mkfifo(d.file("LPT1.PRN").c_str(), 0666); }, false},
         {"a directory", [](const TempDirectory& d) { mkdir(d.file("LPT1.PRN").c_str(), 0777); },
