@@ -2,6 +2,8 @@
 # The rules of the layers that the compiler cannot see, checked over the source tree:
 # - in the run-time, only its door (runtime/machine_door.cpp) knows the machine;
 # - the register record's folder (cpu/) is a leaf: it includes <stdint.h> and nothing else;
+# - the front end sees the machine through its front panel alone: of the machine's headers it
+#   includes only the panel's, the host interface's and the configuration's;
 # - the toolkit and the programs include nothing of the machine, the front end, the hosts or
 #   the programs' mains (the build refuses that too; this names the rule);
 # - the toolkit and the programs include only the standard headers allowed below, which
@@ -41,6 +43,12 @@ nm -D --defined-only "$libc" | awk '$2 ~ /^[TWi]$/ { sub(/@.*/, "", $3); print $
 for file in $(grep -rl '#include "machine/' runtime); do
     [[ $file == runtime/machine_door.cpp ]] || fault "$file reaches the machine; only runtime/machine_door.cpp may"
 done
+
+# The hosts' one door into the machine.
+while IFS=: read -r file include; do
+    fault "$file includes ${include#\#include }; the front end sees the machine through its front panel"
+done < <(grep -rHoE '#include "machine/[^"]*"' frontend 2>/dev/null |
+    grep -vE '"machine/core/(front_panel|host|config)\.h"$')
 
 # The register record's leaf.
 while IFS=: read -r file line; do

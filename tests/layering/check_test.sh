@@ -12,7 +12,7 @@ failures=0
 fresh_copy() {
     rm -rf "$scratch/tree"
     mkdir -p "$scratch/tree"
-    cp -r "$root"/{cpu,runtime,tui,viewer,picshow} "$scratch/tree/"
+    cp -r "$root"/{cpu,runtime,tui,viewer,picshow,frontend} "$scratch/tree/"
 }
 
 # case name | file the breach goes into | line planted at its end | what the report must say
@@ -30,6 +30,7 @@ cases=(
     "machine header|tui/window/window.cpp|#include \"machine/core/machine.h\"|includes \"machine/core/machine.h\""
     "front-end header|viewer/fades.cpp|#include \"frontend/renderer.h\"|includes \"frontend/renderer.h\""
     "run-time file past the door|runtime/console.cpp|#include \"machine/core/machine.h\"|reaches the machine"
+    "front end past the panel|frontend/renderer.cpp|#include \"machine/video/palette.h\"|through its front panel"
     "leaf that includes|cpu/registers.h|#include <cstdint>|is a leaf"
     "exception|viewer/fades.cpp|void fail() { throw 1; }|uses 'throw'"
     "run-time type information|tui/screen/screen.cpp|int kind(int* p) { return typeid(p) == typeid(p); }|uses 'typeid'"
