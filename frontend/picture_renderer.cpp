@@ -183,8 +183,7 @@ void PictureRenderer::invalidate() {
     cells_.clear();
     placement_ = PicturePlacement{};
     area_ = PictureArea{};
-    pen_.reset();
-    at_.reset();
+    terminal_->forget();
 }
 
 TerminalProfile PictureRenderer::penProfile() const {
@@ -274,21 +273,21 @@ void PictureRenderer::drawSymbols(std::string& out, const std::vector<SymbolCell
             if (!all && cells[i] == cells_[i])
                 continue;
             const int x = p.column + column, y = p.row + row;
-            out += cursorMove(at_, x, y);
+            out += cursorMove(terminal_->at, x, y);
             // A blank shows no foreground, a full block no background: the pen keeps what it has.
             PenNeed need{cells[i].pen};
             need.anyFg = cells[i].ch == U' ';
             need.anyBg = cells[i].ch == U'█';
-            const Pen pen = penMeeting(pen_, need);
-            out += penChange(pen_, pen, profile);
-            pen_ = pen;
+            const Pen pen = penMeeting(terminal_->pen, need);
+            out += penChange(terminal_->pen, pen, profile);
+            terminal_->pen = pen;
             appendUtf8(out, cells[i].ch);
             // In the terminal's last column the cursor waits to wrap: where it is then is not
             // certain.
             if (x + 1 < area_.columns)
-                at_ = CellPosition{x + 1, y};
+                terminal_->at = CellPosition{x + 1, y};
             else
-                at_.reset();
+                terminal_->at.reset();
         }
     }
     cells_ = cells;
@@ -363,8 +362,8 @@ std::optional<std::string> PictureRenderer::render(const machine::GraphicsPictur
             return std::nullopt;
         if (all) {
             out = clearToBlack();
-            pen_ = Pen{black(), black(), false, false};
-            at_ = CellPosition{0, 0};
+            terminal_->pen = Pen{black(), black(), false, false};
+            terminal_->at = CellPosition{0, 0};
         }
         placement_ = place;
         area_ = area;
@@ -391,8 +390,7 @@ std::optional<std::string> PictureRenderer::render(const machine::GraphicsPictur
             out += kittyDelete(lastImage);
         placement_ = place;
         area_ = area;
-        pen_.reset();
-        at_.reset();
+        terminal_->forget();
     }
     shown_ = true;
     return out;

@@ -7,6 +7,7 @@
 #include "frontend/cursor_moves.h"
 #include "frontend/pen.h"
 #include "frontend/terminal_profile.h"
+#include "frontend/terminal_state.h"
 #include "machine/core/front_panel.h"
 
 // libchafa's own types, which only the renderer's source sees.
@@ -67,6 +68,10 @@ class PictureRenderer {
     // The terminal's content is unknown: the next render draws everything.
     void invalidate();
 
+    // Keeps the terminal's pen and cursor in `terminal`, with the text renderer that writes
+    // into the same terminal.
+    void shareTerminal(SharedTerminalState terminal) { terminal_ = std::move(terminal); }
+
     // Whether the terminal shows a picture now, and where.
     bool shown() const { return shown_; }
     const PicturePlacement& placement() const { return placement_; }
@@ -98,8 +103,7 @@ class PictureRenderer {
     PictureArea area_;
     mutable std::vector<uint8_t> rgba_;  // the picture as handed to libchafa, kept for its memory
     std::vector<SymbolCell> cells_;      // what the symbols show, row after row of the placement
-    std::optional<Pen> pen_;
-    std::optional<CellPosition> at_;
+    SharedTerminalState terminal_ = std::make_shared<TerminalState>();
     int kittyImage_ = 2;  // the id of kitty's last image
 };
 

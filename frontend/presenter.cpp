@@ -7,6 +7,10 @@
 namespace frontend {
 
 Presenter::Presenter(TerminalSession& session) : session_(session) {
+    // Text and pictures go into one terminal: one model of its pen and cursor for both.
+    const SharedTerminalState terminal = std::make_shared<TerminalState>();
+    renderer_.shareTerminal(terminal);
+    picture_.shareTerminal(terminal);
     session_.setSignalExitRow(drawnRows_);
 }
 

@@ -16,7 +16,8 @@ namespace frontend {
 // a graphics mode as a picture (picture_renderer.h) of the display's 4:3 screen, as large as
 // the terminal holds it, drawn again when what the display shows or the terminal's size
 // changes; a text mode after a picture is drawn whole on a cleared screen. Most draws follow
-// no change at all, and cost a comparison of what the display holds with what was drawn.
+// no change at all, and cost a comparison of what the display holds with what was drawn. The
+// two renderers keep one model of the terminal's pen and cursor (terminal_state.h).
 class Presenter {
   public:
     explicit Presenter(TerminalSession& session);

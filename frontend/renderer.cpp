@@ -29,8 +29,7 @@ void Renderer::invalidate() {
     shown_.clear();
     shownColumns_ = shownRows_ = 0;
     shownColours_.reset();
-    pen_.reset();
-    at_.reset();
+    terminal_->forget();
     margins_.reset();
     cursorVisible_.reset();
     cursorShape_.reset();
@@ -123,13 +122,13 @@ bool Renderer::changed(const std::vector<TermCell>& cells, size_t i, bool all) c
 }
 
 void Renderer::moveTo(std::string& out, int column, int row) {
-    out += cursorMove(at_, column, row, margins_.value_or(Margins{}));
-    at_ = CellPosition{column, row};
+    out += cursorMove(terminal_->at, column, row, margins_.value_or(Margins{}));
+    terminal_->at = CellPosition{column, row};
 }
 
 void Renderer::setPen(std::string& out, const Pen& pen) {
-    out += penChange(pen_, pen, profile_);
-    pen_ = pen;
+    out += penChange(terminal_->pen, pen, profile_);
+    terminal_->pen = pen;
 }
 
 void Renderer::drawPalette(std::string& out, const Frame& frame) {
@@ -154,7 +153,7 @@ void Renderer::setMargins(std::string& out, const Margins& wanted) {
     }
     margins_ = wanted;
     // Setting a margin puts the cursor home.
-    at_ = CellPosition{0, 0};
+    terminal_->at = CellPosition{0, 0};
 }
 
 void Renderer::scroll(std::string& out, const std::vector<TermCell>& cells, int columns, int rows) {
@@ -199,7 +198,8 @@ void Renderer::scroll(std::string& out, const std::vector<TermCell>& cells, int 
     // The rows the scroll lays bare take the current background: make it theirs, if they
     // have one colour mostly. A terminal without background colour erase takes its own, and
     // those rows are drawn in full afterwards.
-    Pen fill = pen_.value_or(cells[static_cast<size_t>(exposedTop * columns + m.left)].pen);
+    Pen fill =
+        terminal_->pen.value_or(cells[static_cast<size_t>(exposedTop * columns + m.left)].pen);
     fill.underline = false;
     if (fillsWithPen) {
         std::map<Ink, int> colours;
@@ -331,8 +331,9 @@ size_t Renderer::cheapestNext(const std::vector<Segment>& segments,
         if (done[k])
             continue;
         const Segment& s = segments[k];
-        const size_t cost = cursorMove(at_, s.column, s.row, margins_.value_or(Margins{})).size() +
-                            penChange(pen_, penMeeting(pen_, s.need), profile_).size();
+        const size_t cost =
+            cursorMove(terminal_->at, s.column, s.row, margins_.value_or(Margins{})).size() +
+            penChange(terminal_->pen, penMeeting(terminal_->pen, s.need), profile_).size();
         if (cost < bestCost) {
             best = k;
             bestCost = cost;
@@ -344,7 +345,7 @@ size_t Renderer::cheapestNext(const std::vector<Segment>& segments,
 void Renderer::drawSegment(std::string& out, const std::vector<TermCell>& cells, const Segment& s) {
     const auto at = [&](int c) { return static_cast<size_t>(s.row * shownColumns_ + c); };
     moveTo(out, s.column, s.row);
-    const Pen p = penMeeting(pen_, s.need);
+    const Pen p = penMeeting(terminal_->pen, s.need);
     setPen(out, p);
     if (s.erase) {
         out += "\x1b[" + std::to_string(s.count) + "X";
@@ -379,9 +380,9 @@ void Renderer::drawSegment(std::string& out, const std::vector<TermCell>& cells,
     // Writing into the last column, or the right margin from inside it, leaves the terminal
     // waiting to wrap: where the cursor stands then is not certain.
     if (last < lastColumn)
-        at_ = CellPosition{last + 1, s.row};
+        terminal_->at = CellPosition{last + 1, s.row};
     else
-        at_.reset();
+        terminal_->at.reset();
 }
 
 void Renderer::drawChanges(std::string& out, const std::vector<TermCell>& cells, bool all) {
@@ -432,7 +433,7 @@ std::string Renderer::render(const Frame& frame) {
             out += "\x1b[?69l";
         marginModeOn_ = false;
         margins_ = Margins{0, frame.rows - 1, 0, frame.columns - 1};
-        at_ = CellPosition{0, 0};
+        terminal_->at = CellPosition{0, 0};
     }
     drawPalette(out, frame);
     if (!all)

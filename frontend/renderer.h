@@ -10,6 +10,7 @@
 #include "frontend/pen.h"
 #include "frontend/scroll_finder.h"
 #include "frontend/terminal_profile.h"
+#include "frontend/terminal_state.h"
 
 namespace frontend {
 
@@ -32,6 +33,10 @@ class Renderer {
     // The terminal's content is unknown (cleared, resized, written by someone else): the
     // next render draws every cell and sets every mode again.
     void invalidate();
+
+    // Keeps the terminal's pen and cursor in `terminal`, with whatever else writes into the
+    // same terminal.
+    void shareTerminal(SharedTerminalState terminal) { terminal_ = std::move(terminal); }
 
     // Draws in another way from the next render on, which draws everything.
     void setProfile(const TerminalProfile& profile);
@@ -75,10 +80,8 @@ class Renderer {
     std::vector<TermCell> shown_;
     int shownColumns_ = 0, shownRows_ = 0;
     std::optional<TextColours> shownColours_;
-    std::optional<Pen> pen_;
-    // Where the terminal's cursor is; unknown after writing into a row's last cell (or the
-    // right margin's), where terminals wait to wrap.
-    std::optional<CellPosition> at_;
+    // The terminal's pen and cursor, as this renderer and any that shares them left them.
+    SharedTerminalState terminal_ = std::make_shared<TerminalState>();
     std::optional<Margins> margins_;
     bool marginModeOn_ = false;
     std::optional<bool> cursorVisible_;
