@@ -157,6 +157,10 @@ const TextTable& textTable() {
 
 }  // namespace
 
+TextGlyphTable cp437TextGlyphs() {
+    return {textTable().glyphs.data(), tableEnd};
+}
+
 TextGlyphs cp437ForText(char32_t c) {
     if (c >= tableEnd)
         return glyph('?');

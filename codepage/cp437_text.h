@@ -21,4 +21,12 @@ struct TextGlyphs {
 
 TextGlyphs cp437ForText(char32_t c);
 
+// The same for every character below `size`, as one table (index it by the character): a text
+// of millions of characters asks for them one at a time.
+struct TextGlyphTable {
+    const TextGlyphs* glyphs;
+    char32_t size;
+};
+TextGlyphTable cp437TextGlyphs();
+
 }  // namespace codepage

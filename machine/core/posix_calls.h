@@ -1,4 +1,7 @@
 #pragma once
+#include <pthread.h>
+#include <signal.h>
+
 #include <cerrno>
 
 namespace machine {
@@ -13,5 +16,23 @@ auto retryOnInterrupt(Call call) {
             return result;
     }
 }
+
+// While one of these lives, the thread takes no signals, nor do the threads it starts: signals
+// are the main thread's to take, since a helper that took one would run the front end's
+// handler beside the thread it restores the terminal from.
+class SignalsBlocked {
+  public:
+    SignalsBlocked() {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &before_);
+    }
+    ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsBlocked(const SignalsBlocked&) = delete;
+    SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+  private:
+    sigset_t before_;
+};
 
 }  // namespace machine

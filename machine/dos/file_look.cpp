@@ -16,7 +16,7 @@ namespace machine {
 namespace {
 
 constexpr size_t pieceSize = 1024 * 1024;
-constexpr unsigned mostParts = 8;
+constexpr unsigned mostParts = 16;
 
 ssize_t readAt(int fd, uint8_t* to, size_t count, uint64_t offset) {
     return retryOnInterrupt([&] { return ::pread(fd, to, count, static_cast<off_t>(offset)); });
@@ -93,12 +93,15 @@ std::optional<TextForm> lookAtFile(int fd, TextMapping asked, uint64_t partSize)
     // The last part runs to the file's end as it is now, should it have grown.
     parts.back().end = UINT64_MAX;
     std::vector<std::thread> helpers;
-    for (unsigned i = 1; i < count; ++i) {
-        try {
-            helpers.emplace_back([fd, &parts, i] { lookAtPart(fd, parts[i], false); });
-        } catch (const std::system_error&) {
-            // No thread to be had (none left, or a build without them): this one looks.
-            lookAtPart(fd, parts[i], false);
+    {
+        const SignalsBlocked blocked;
+        for (unsigned i = 1; i < count; ++i) {
+            try {
+                helpers.emplace_back([fd, &parts, i] { lookAtPart(fd, parts[i], false); });
+            } catch (const std::system_error&) {
+                // No thread to be had (none left, or a build without them): this one looks.
+                lookAtPart(fd, parts[i], false);
+            }
         }
     }
     lookAtPart(fd, parts[0], true);

@@ -12,6 +12,6 @@ namespace machine {
 // a look at hundreds of megabytes would else hold up the program's first read. None when the
 // file cannot be read (errno says why).
 // `partSize` is the least a part is given (tests give a few bytes).
-std::optional<TextForm> lookAtFile(int fd, TextMapping asked, uint64_t partSize = 16 * 1024 * 1024);
+std::optional<TextForm> lookAtFile(int fd, TextMapping asked, uint64_t partSize = 4 * 1024 * 1024);
 
 }  // namespace machine

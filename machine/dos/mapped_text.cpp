@@ -52,6 +52,7 @@ MappedText::MappedText(std::string path, TextMapping asked)
 }
 
 MappedText::~MappedText() {
+    ahead_.reset();  // its helpers read the file until they stop
     if (fd_ >= 0)
         ::close(fd_);
 }
@@ -162,7 +163,7 @@ int64_t MappedText::readMapped(uint64_t offset, uint8_t* to, size_t count) {
         if (at >= windowStart_ && at < cursor_.output) {
             const auto n =
                 static_cast<size_t>(std::min<uint64_t>(cursor_.output - at, count - done));
-            std::memcpy(to + done, window_.data() + (at - windowStart_), n);
+            std::memcpy(to + done, window_ + (at - windowStart_), n);
             done += n;
             continue;
         }
@@ -187,27 +188,31 @@ void MappedText::seekNear(uint64_t offset) {
         return;
     cursor_ = nearest;
     windowStart_ = nearest.output;
-    window_.clear();
+    window_ = nullptr;
     atEnd_ = false;
+    if (ahead_)
+        ahead_->restart(cursor_);
 }
 
 bool MappedText::nextWindow() {
-    source_.resize(pieceSize);
-    const ssize_t n = readAt(fd_, source_.data(), pieceSize, cursor_.source);
-    if (n < 0)
+    if (!ahead_) {
+        ahead_ = std::make_unique<TranscodeAhead>(fd_, form_);
+        ahead_->restart(cursor_);
+    }
+    MappedPiece piece;
+    if (!ahead_->next(piece)) {
+        if (errno != 0)
+            return false;
+        atEnd_ = true;
+        size_ = static_cast<int64_t>(cursor_.output);
         return false;
-    const bool fileEnds = static_cast<size_t>(n) < pieceSize;
-    window_.resize(static_cast<size_t>(n) * mostOutputPerByte);
-    windowStart_ = cursor_.output;
-    const size_t made = transcodeText(form_, cursor_, source_.data(), static_cast<size_t>(n),
-                                      fileEnds, window_.data());
-    window_.resize(made);
+    }
+    window_ = piece.bytes;
+    windowStart_ = piece.start.output;
+    cursor_ = piece.end;
     if (cursor_.output >= checkpoints_.back().output + checkpointSpacing)
         checkpoints_.push_back(cursor_);
-    atEnd_ = fileEnds;
-    if (atEnd_)
-        size_ = static_cast<int64_t>(cursor_.output);
-    return made > 0 || !atEnd_;
+    return true;
 }
 
 int64_t MappedText::size() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "machine/core/config.h"
 #include "machine/dos/text_form.h"
 #include "machine/dos/text_transcoder.h"
+#include "machine/dos/transcode_ahead.h"
 
 namespace machine {
 
@@ -88,7 +90,8 @@ class MappedText {
     uint64_t alikeUpTo_ = 0;  // while undecided: the text reads the same in every form up to here
 
     // The piece of the mapped text last made: output offsets [windowStart_, cursor_.output).
-    std::vector<uint8_t> source_, window_;
+    std::unique_ptr<TranscodeAhead> ahead_;
+    const uint8_t* window_ = nullptr;
     uint64_t windowStart_ = 0;
     TextPoint cursor_;
     bool atEnd_ = false;  // cursor_ is the end of the text

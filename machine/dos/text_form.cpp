@@ -1,5 +1,6 @@
 #include "machine/dos/text_form.h"
 
+#include <bit>
 #include <cstring>
 
 namespace machine {
@@ -46,6 +47,14 @@ Lead leadOf(uint8_t b) {
     return {0, 0, 0};
 }
 
+// Which byte of a word read from memory holds the first of the high bits set in `mask`.
+unsigned firstFlaggedByte(uint64_t mask) {
+    if constexpr (std::endian::native == std::endian::little)
+        return static_cast<unsigned>(std::countr_zero(mask)) / 8;
+    else
+        return static_cast<unsigned>(std::countl_zero(mask)) / 8;
+}
+
 // Where the plain ASCII from `at` ends: most text is mostly that, so sixteen bytes at a time.
 size_t asciiRunEnd(const uint8_t* bytes, size_t at, size_t size) {
     constexpr uint64_t highs = 0x8080808080808080ull;
@@ -57,9 +66,30 @@ size_t asciiRunEnd(const uint8_t* bytes, size_t at, size_t size) {
             break;
         at += 16;
     }
+    while (at + 8 <= size) {
+        std::memcpy(&a, bytes + at, 8);
+        if ((a & highs) != 0)
+            return at + firstFlaggedByte(a & highs);
+        at += 8;
+    }
     while (at < size && bytes[at] < 0x80)
         ++at;
     return at;
+}
+
+bool continues(uint8_t b) {
+    return (b & 0xC0) == 0x80;
+}
+
+// The length of the two- or three-byte character at `at` whose continuation bytes may be any,
+// as most are; 0 for any other.
+size_t commonSequence(const uint8_t* bytes, size_t at, size_t size) {
+    const uint8_t b = bytes[at];
+    if (b >= 0xC2 && b <= 0xDF)
+        return at + 1 < size && continues(bytes[at + 1]) ? 2 : 0;
+    if (b >= 0xE1 && b <= 0xEF && b != 0xED)
+        return at + 2 < size && continues(bytes[at + 1]) && continues(bytes[at + 2]) ? 3 : 0;
+    return 0;
 }
 
 }  // namespace
@@ -76,6 +106,10 @@ void TextFormFinder::checkUtf8(const uint8_t* bytes, size_t size) {
     }
     while ((i = asciiRunEnd(bytes, i, size)) < size) {
         above127_ = true;
+        if (const size_t length = commonSequence(bytes, i, size); length > 0) {
+            i += length;
+            continue;
+        }
         const Lead lead = leadOf(bytes[i++]);
         if (lead.needed == 0) {
             validUtf8_ = false;

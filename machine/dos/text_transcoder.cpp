@@ -1,5 +1,6 @@
 #include "machine/dos/text_transcoder.h"
 
+#include <bit>
 #include <cstring>
 
 #include "codepage/cp437_text.h"
@@ -11,26 +12,39 @@ namespace {
 constexpr uint8_t tab = 9, lineFeed = 10, carriageReturn = 13;
 constexpr uint8_t replacement = '?';
 
-// Bytes that map to themselves wherever they are: printable ASCII. Eight at a time, a word of
-// them has no high bit set and no byte below 32.
+// Bytes that map to themselves wherever they are: printable ASCII. Eight at a time: a byte's
+// low seven bits plus 60h carry into its high bit when it is 20h or more, and no further.
 bool plain(uint8_t b) {
     return b >= 0x20 && b < 0x80;
 }
 
-bool allPlain(uint64_t word) {
-    constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-    return ((word | ((word - 0x20 * ones) & ~word)) & highs) == 0;
+uint64_t notPlainMask(uint64_t word) {
+    constexpr uint64_t lows = 0x7F7F7F7F7F7F7F7Full, highs = 0x8080808080808080ull;
+    const uint64_t atLeast20h = (word & lows) + 0x6060606060606060ull;
+    return ~(atLeast20h & ~word) & highs;
+}
+
+// Which byte of a word read from memory holds the lowest of the high bits set in `mask`.
+unsigned firstFlaggedByte(uint64_t mask) {
+    if constexpr (std::endian::native == std::endian::little)
+        return static_cast<unsigned>(std::countr_zero(mask)) / 8;
+    else
+        return static_cast<unsigned>(std::countl_zero(mask)) / 8;
 }
 
 // Copies the run of plain bytes from `at` to `out` as it finds it, a word at a time; gives
-// where the run ends.
+// where the run ends. A word is stored whole, its bytes past the run too: `out` has room for
+// far more than the run, and what comes next is written over them.
 const uint8_t* copyPlainRun(const uint8_t* at, const uint8_t* end, uint8_t*& out) {
     uint64_t word;
     while (end - at >= 8) {
         std::memcpy(&word, at, 8);
-        if (!allPlain(word))
-            break;
         std::memcpy(out, &word, 8);
+        if (const uint64_t mask = notPlainMask(word); mask != 0) {
+            const auto plainBytes = static_cast<size_t>(firstFlaggedByte(mask));
+            out += plainBytes;
+            return at + plainBytes;
+        }
         out += 8;
         at += 8;
     }
@@ -48,6 +62,26 @@ struct Decoded {
     uint8_t bad = 1;
     bool cut = false;
 };
+
+bool continues(uint8_t b) {
+    return (b & 0xC0) == 0x80;
+}
+
+// The two- and three-byte characters whose continuation bytes may be any, as most are, decoded
+// at once: their length, or 0 for any other bytes.
+uint8_t commonSequence(const uint8_t* at, const uint8_t* end, char32_t& code) {
+    const uint8_t b = at[0];
+    if (b >= 0xC2 && b <= 0xDF && end - at >= 2 && continues(at[1])) {
+        code = static_cast<char32_t>((b & 0x1F) << 6 | (at[1] & 0x3F));
+        return 2;
+    }
+    if (b >= 0xE1 && b <= 0xEF && b != 0xED && end - at >= 3 && continues(at[1]) &&
+        continues(at[2])) {
+        code = static_cast<char32_t>((b & 0x0F) << 12 | (at[1] & 0x3F) << 6 | (at[2] & 0x3F));
+        return 3;
+    }
+    return 0;
+}
 
 Decoded decodeUtf8(const uint8_t* at, const uint8_t* end) {
     Decoded d;
@@ -93,6 +127,7 @@ Decoded decodeUtf8(const uint8_t* at, const uint8_t* end) {
 size_t transcodeText(const TextForm& form, TextPoint& point, const uint8_t* source, size_t size,
                      bool fileEnds, uint8_t* out) {
     const bool tabs = form.expandsTabs();
+    const codepage::TextGlyphTable glyphs = codepage::cp437TextGlyphs();
     const uint8_t* at = source;
     const uint8_t* const end = source + size;
     uint8_t* o = out;
@@ -109,20 +144,28 @@ size_t transcodeText(const TextForm& form, TextPoint& point, const uint8_t* sour
         }
         const uint8_t b = *at;
         if (b >= 0x80 && form.utf8) {
-            const Decoded d = decodeUtf8(at, end);
-            if (d.cut && !fileEnds)
-                break;
-            if (d.length == 0) {
-                *o++ = replacement;
-                ++column;
-                at += d.bad;
-            } else {
-                const codepage::TextGlyphs g = codepage::cp437ForText(d.code);
-                for (uint8_t k = 0; k < g.length; ++k)
-                    *o++ = static_cast<uint8_t>(g.bytes[k]);
-                column += g.length;
-                at += d.length;
+            char32_t code = 0;
+            uint8_t length = commonSequence(at, end, code);
+            if (length == 0) {
+                const Decoded d = decodeUtf8(at, end);
+                if (d.cut && !fileEnds)
+                    break;
+                code = d.code;
+                length = d.length;
+                if (length == 0) {
+                    *o++ = replacement;
+                    ++column;
+                    at += d.bad;
+                    afterCr = false;
+                    continue;
+                }
             }
+            const codepage::TextGlyphs g =
+                code < glyphs.size ? glyphs.glyphs[code] : codepage::cp437ForText(code);
+            std::memcpy(o, g.bytes, sizeof g.bytes);  // the room for the bytes it takes
+            o += g.length;
+            column += g.length;
+            at += length;
             afterCr = false;
             continue;
         }
