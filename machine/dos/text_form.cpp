@@ -1,5 +1,9 @@
 #include "machine/dos/text_form.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <bit>
 #include <cstring>
 
@@ -92,6 +96,50 @@ size_t commonSequence(const uint8_t* bytes, size_t at, size_t size) {
     return 0;
 }
 
+#if defined(__SSE2__)
+// How much of `bytes`, from a character's start, is UTF-8 made only of characters of up to three
+// bytes without a form that needs its value looked at (C0h and C1h, E0h and EDh, four-byte
+// leads and what is never UTF-8 all stop it), sixteen bytes at a time: the sixteen bits of a
+// block's high bits, and of its bits 6 and 5, say which bytes continue a character and which
+// need to. It ends where a character begins, and says whether it saw a byte above 127.
+size_t plainUtf8Run(const uint8_t* bytes, size_t size, bool& above127) {
+    const __m128i fe = _mm_set1_epi8(static_cast<char>(0xFE));
+    const __m128i c0 = _mm_set1_epi8(static_cast<char>(0xC0));
+    const __m128i e0 = _mm_set1_epi8(static_cast<char>(0xE0));
+    const __m128i ed = _mm_set1_epi8(static_cast<char>(0xED));
+    size_t at = 0, lastStart = 0;
+    unsigned needed = 0;  // bytes of the next block that continue a character begun before
+    for (; at + 16 <= size; at += 16) {
+        if (needed == 0)
+            lastStart = at;
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        const auto bit7 = static_cast<unsigned>(_mm_movemask_epi8(x));
+        if (bit7 == 0 && needed == 0)
+            continue;
+        above127 = above127 || bit7 != 0;
+        const __m128i x2 = _mm_add_epi8(x, x), x4 = _mm_add_epi8(x2, x2);
+        const auto bit6 = static_cast<unsigned>(_mm_movemask_epi8(x2));
+        const auto bit5 = static_cast<unsigned>(_mm_movemask_epi8(x4));
+        const auto bit4 = static_cast<unsigned>(_mm_movemask_epi8(_mm_add_epi8(x4, x4)));
+        const unsigned continuation = bit7 & ~bit6, lead = bit7 & bit6, lead3 = lead & bit5;
+        const auto special =
+            (lead3 & bit4) |
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x, fe), c0))) |
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, e0))) |
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, ed)));
+        const unsigned wanted = needed | lead << 1 | lead3 << 2;
+        if (special != 0 || (wanted & 0xFFFF) != continuation)
+            return lastStart;
+        needed = wanted >> 16;
+    }
+    return needed == 0 ? at : lastStart;
+}
+#else
+size_t plainUtf8Run(const uint8_t*, size_t, bool&) {
+    return 0;  // the bytes are looked at one character at a time
+}
+#endif
+
 }  // namespace
 
 void TextFormFinder::checkUtf8(const uint8_t* bytes, size_t size) {
@@ -104,7 +152,10 @@ void TextFormFinder::checkUtf8(const uint8_t* bytes, size_t size) {
         }
         low_ = 0x80, high_ = 0xBF;
     }
-    while ((i = asciiRunEnd(bytes, i, size)) < size) {
+    for (;;) {
+        i += plainUtf8Run(bytes + i, size - i, above127_);
+        if ((i = asciiRunEnd(bytes, i, size)) == size)
+            break;
         above127_ = true;
         if (const size_t length = commonSequence(bytes, i, size); length > 0) {
             i += length;
