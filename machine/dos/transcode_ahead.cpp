@@ -13,8 +13,9 @@ namespace machine {
 
 namespace {
 
-// The source is read this much at a time.
-constexpr size_t chunkSize = 64 * 1024;
+// The source is read this much at a time: the room a piece keeps for its bytes grows by eight
+// times this beyond what they take.
+constexpr size_t chunkSize = 16 * 1024;
 // Helpers beyond these find the reader too slow to keep up with them.
 constexpr unsigned mostHelpers = 4;
 constexpr uint8_t carriageReturn = 13, lineFeed = 10;
@@ -27,8 +28,10 @@ ssize_t readAt(int fd, uint8_t* to, size_t count, uint64_t offset) {
 
 TranscodeAhead::TranscodeAhead(int fd, TextForm form, unsigned helpers) : fd_(fd), form_(form) {
     startHelpers(helpers);
-    // Room for a piece being read, the helpers' pieces and the next one for each.
-    slots_.resize(std::max<size_t>(2, 2 * helpers_.size() + 1));
+    // Room for the piece being read and a few ahead for each helper: a helper that finds none to
+    // make sleeps, and waking it takes long enough on a busy machine (or a virtual one) that the
+    // reader would wait for the pieces if only one each were made ahead.
+    slots_.resize(std::max<size_t>(2, 4 * helpers_.size() + 1));
 }
 
 TranscodeAhead::~TranscodeAhead() {
