@@ -18,6 +18,8 @@ namespace {
 constexpr size_t chunkSize = 16 * 1024;
 // Helpers beyond these find the reader too slow to keep up with them.
 constexpr unsigned mostHelpers = 4;
+// Pieces the reader frees before it wakes a helper to make them again.
+constexpr unsigned wakeAfterFreed = 4;
 constexpr uint8_t carriageReturn = 13, lineFeed = 10;
 
 ssize_t readAt(int fd, uint8_t* to, size_t count, uint64_t offset) {
@@ -85,8 +87,12 @@ bool TranscodeAhead::overtaken(uint64_t generation) const {
 
 void TranscodeAhead::freeSlot(Slot& slot) {
     slot.state = Slot::State::free;
-    if (idleHelpers_ > 0)
+    // A helper woken goes on while there are pieces to make: waking one for every piece read
+    // would cost the reader a wake each time.
+    if (idleHelpers_ > 0 && ++freedUnwoken_ >= wakeAfterFreed) {
+        freedUnwoken_ = 0;
         work_.notify_one();
+    }
 }
 
 bool TranscodeAhead::helperMayTake() const {
@@ -145,6 +151,10 @@ bool TranscodeAhead::next(MappedPiece& piece) {
             makePiece(slot, generation, readerJob_, base_);
             l.lock();
         } else {
+            if (slot.state == Slot::State::free && idleHelpers_ > 0) {
+                freedUnwoken_ = 0;
+                work_.notify_all();  // the piece waits for a helper
+            }
             readerWaiting_ = true;
             done_.wait(l, [&] {
                 return slot.state == Slot::State::ready && slot.generation == generation_ &&

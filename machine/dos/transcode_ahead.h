@@ -82,6 +82,7 @@ class TranscodeAhead {
     std::mutex lock_;
     std::condition_variable work_, done_;
     unsigned idleHelpers_ = 0;
+    unsigned freedUnwoken_ = 0;  // slots freed since a helper was last woken
     bool readerWaiting_ = false;
     bool stopping_ = false;
     bool started_ = false;                  // restart gave the pieces their first place
