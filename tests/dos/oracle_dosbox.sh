@@ -207,17 +207,33 @@ fi
 
 [[ $mode == docview ]] || fail "no mode $mode: known or docview"
 screens=$(realpath "$4")
+document=$(realpath "$6")
+mkdir -p "$work/folder" "$work/empty"
+cp "$document" "$work/folder/CREWMRPH.DOC"
+
+# pc_screens START: the virtual PC's view and closing screen, with its clock started at START.
+pc_screens() {
+    said=$("$screens" "$work/folder" "$work/pc_view.bin" "$work/pc_closing.bin" "$1") ||
+        fail "the virtual PC's run: $said"
+    [[ $said == $'view blinking 0\nclosing blinking 1' ]] ||
+        fail "the virtual PC's bit 7 is not as the comparisons take it: $said"
+}
+
 if [[ $5 == absent ]]; then
+    # What can be checked without DOSBox's side: the virtual PC's screens are read, and the
+    # comparison sees one attribute changed in them.
+    known_run
+    pc_screens "$(date +%Y-%m-%dT%H:%M:%S)"
+    changed "$work/pc_view.bin" 12 40 - 4E "$work/changed.bin"
+    expect_compare differ "an attribute changed in the virtual PC's view" "$clock_digits" \
+        "$work/pc_view.bin" "$work/changed.bin" "row 12 column 40"
     echo "SKIP: this build has no target docview_dos, so there is no DOCVIEW.EXE to run"
     exit 77
 fi
 [[ -f $5 ]] || fail "no $5, though the build has its target docview_dos"
 docview=$(realpath "$5")
-document=$(realpath "$6")
 
 known_run
-mkdir -p "$work/folder" "$work/empty"
-cp "$document" "$work/folder/CREWMRPH.DOC"
 
 # The view and the closing screen.
 oracle_prepare "$docview" "KEY 5100" "KEY 5100" "PROGRAM.EXE" "CALL LEVEL.BAT EXIT.TXT" \
@@ -251,10 +267,7 @@ dos_finish "DOCVIEW.EXE, the view and the closing screen"
 [[ $(dos_number DUMP.TXT) == 0 ]] || fail "TEXTDUMP.COM ended with $(dos_number DUMP.TXT)"
 closing=$dos_dir/c/CLOSE.BIN
 
-said=$("$screens" "$work/folder" "$work/pc_view.bin" "$work/pc_closing.bin" "$started") ||
-    fail "the virtual PC's run: $said"
-[[ $said == $'view blinking 0\nclosing blinking 1' ]] ||
-    fail "the virtual PC's bit 7 is not as the comparisons take it: $said"
+pc_screens "$started"
 
 expect_compare same "the view after two PgDn" "$clock_digits" "$work/pc_view.bin" "$view"
 expect_compare same "the closing screen and the credit line" --blink "$work/pc_closing.bin" \
