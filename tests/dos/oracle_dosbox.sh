@@ -66,7 +66,7 @@ oracle_keys() {
 # oracle_capture NAME: one screenshot (Ctrl+F5, DOSBox's key for it) as $work/NAME.png; false
 # when none came within two seconds (DOSBox takes the key only once it runs its machine).
 oracle_capture() {
-    local name=$1 i capture= size=
+    local name=$1 i capture='' size=''
     kill -0 "$dos_dosbox_pid" 2>/dev/null || fail "DOSBox ended before the capture $name"
     oracle_keys ctrl+F5
     for ((i = 0; i < 40; i++)); do
@@ -132,8 +132,10 @@ changed() {
     local page=$1 row=$2 column=$3 character=$4 attribute=$5 out=$6
     cp "$page" "$out"
     local at=$((((row - 1) * 80 + column - 1) * 2))
+    # shellcheck disable=SC2059  # the byte is made by printf's own escape
     [[ $character == - ]] || printf "\\x$character" |
         dd of="$out" bs=1 seek=$at conv=notrunc status=none
+    # shellcheck disable=SC2059
     [[ $attribute == - ]] || printf "\\x$attribute" |
         dd of="$out" bs=1 seek=$((at + 1)) conv=notrunc status=none
 }
@@ -251,6 +253,7 @@ while :; do
     ((SECONDS < deadline)) || fail "no capture showed the view standing: $said"
     oracle_capture "view_$n" || continue
     if said=$("$oracle" decode "$work/sheet.png" "$work/view_$n.bin" "$work/view_$n.png" 2>&1); then
+        # shellcheck disable=SC2086  # the option and its value are two words
         if [[ -n $last ]] && said=$("$oracle" compare $clock_digits "$work/sheet.png" \
             "$work/view_$last.bin" "$work/view_$n.bin"); then
             break
