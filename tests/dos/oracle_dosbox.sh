@@ -10,14 +10,16 @@
 #       blink, a character) and passes where only the bytes of a look differ (the blanks, a full
 #       block for a space, a clock's digits where it is told to).
 #   oracle_dosbox.sh docview HELPERS CELL_ORACLE VIRTUAL_PC_SCREENS DOCVIEW.EXE|absent DOCUMENT
-#       DOCVIEW.EXE in DOSBox and docview on the virtual PC with the same document and keys:
+#       First the virtual PC's view shown in DOSBox by SHOWPAGE.COM must read back from a
+#       screenshot as itself. Then DOCVIEW.EXE in DOSBox and docview on the virtual PC with the
+#       same document and keys:
 #       two PgDn typed ahead, Esc and a space once the view stands. The view (a screenshot) and
 #       the closing screen with the credit line (TEXTDUMP.COM's dump after the program) must be
 #       the same on both, but for the seconds of the status bar's clock; a change of one cell's
 #       attribute in either must fail the comparison. Then the fades' time: DOCVIEW.EXE without
 #       a document fades out twice and in once, 3 x 64 steps of 25 ms; the BIOS tick count
 #       before and after it must be within 10% of the virtual PC's time for the same run.
-#       Skipped (exit code 77) without DOCVIEW.EXE.
+#       Skipped (exit code 77) without DOCVIEW.EXE, after the virtual PC's side is checked.
 set -euo pipefail
 
 mode=$1
@@ -38,7 +40,7 @@ oracle_prepare() {
     local program=$1
     shift
     dos_prepare vgaonly "$program" -
-    cp "$dos_helpers/TEXTDUMP.COM" "$dos_helpers/KNOWN.COM" "$dos_helpers/TICKS.COM" "$dos_dir/c/"
+    cp "$dos_helpers"/{TEXTDUMP,KNOWN,TICKS,SHOWPAGE}.COM "$dos_dir/c/"
     { echo "@ECHO OFF"; printf '%s\n' "$@"; } | dos_text "$dos_dir/c/RUN.BAT"
 }
 
@@ -221,21 +223,38 @@ pc_screens() {
         fail "the virtual PC's bit 7 is not as the comparisons take it: $said"
 }
 
+# shown_in_dosbox PAGE: the virtual PC's page shown in DOSBox by SHOWPAGE.COM must read back from
+# its screenshot as itself: the reading of screenshots tried on docview's own characters and
+# colours, apart from what DOCVIEW.EXE makes of them.
+shown_in_dosbox() {
+    oracle_prepare "$dos_helpers/SHOWPAGE.COM" "SHOWPAGE PAGE.BIN" "CALL LEVEL.BAT EXIT.TXT"
+    cp "$1" "$dos_dir/c/PAGE.BIN"
+    oracle_start
+    local deadline=$((SECONDS + 20)) said="no capture"
+    while :; do
+        ((SECONDS < deadline)) || fail "no capture showed the virtual PC's page as it is: $said"
+        oracle_capture page || continue
+        said=$("$oracle" decode "$work/sheet.png" "$work/page.bin" "$work/page.png" 2>&1) &&
+            said=$("$oracle" compare "$work/sheet.png" "$1" "$work/page.bin") && break
+        sleep 0.2
+    done
+    oracle_keys space
+    dos_finish "SHOWPAGE.COM"
+    [[ $dos_exit == 0 ]] || fail "SHOWPAGE.COM ended with $dos_exit"
+}
+
+known_run
+pc_screens "$(date +%Y-%m-%dT%H:%M:%S)"
+shown_in_dosbox "$work/pc_view.bin"
+changed "$work/pc_view.bin" 12 40 - 4E "$work/changed.bin"
+expect_compare differ "an attribute changed in the virtual PC's view" "$clock_digits" \
+    "$work/pc_view.bin" "$work/changed.bin" "row 12 column 40"
 if [[ $5 == absent ]]; then
-    # What can be checked without DOSBox's side: the virtual PC's screens are read, and the
-    # comparison sees one attribute changed in them.
-    known_run
-    pc_screens "$(date +%Y-%m-%dT%H:%M:%S)"
-    changed "$work/pc_view.bin" 12 40 - 4E "$work/changed.bin"
-    expect_compare differ "an attribute changed in the virtual PC's view" "$clock_digits" \
-        "$work/pc_view.bin" "$work/changed.bin" "row 12 column 40"
     echo "SKIP: this build has no target docview_dos, so there is no DOCVIEW.EXE to run"
     exit 77
 fi
 [[ -f $5 ]] || fail "no $5, though the build has its target docview_dos"
 docview=$(realpath "$5")
-
-known_run
 
 # The view and the closing screen.
 oracle_prepare "$docview" "KEY 5100" "KEY 5100" "PROGRAM.EXE" "CALL LEVEL.BAT EXIT.TXT" \
