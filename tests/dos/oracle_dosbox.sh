@@ -13,7 +13,7 @@
 #       First the virtual PC's view shown in DOSBox by SHOWPAGE.COM must read back from a
 #       screenshot as itself. Then DOCVIEW.EXE in DOSBox and docview on the virtual PC with the
 #       same document and keys:
-#       two PgDn typed ahead, Esc and a space once the view stands. The view (a screenshot) and
+#       two PgDn once the view stands, then Esc and a space. The view (a screenshot) and
 #       the closing screen with the credit line (TEXTDUMP.COM's dump after the program) must be
 #       the same on both, but for the seconds of the status bar's clock; a change of one cell's
 #       attribute in either must fail the comparison. Then the fades' time: DOCVIEW.EXE without
@@ -29,6 +29,16 @@ dos_require_tools
 oracle=$(realpath "$3")
 work=$dos_scratch/oracle
 mkdir -p "$work"
+# ORACLE_KEEP=FOLDER keeps the captures, the pages and the last run's folder there, to look at.
+oracle_keep() {
+    if [[ -n ${ORACLE_KEEP:-} ]]; then
+        mkdir -p "$ORACLE_KEEP"
+        cp -r "$work" "$ORACLE_KEEP/"
+        [[ -z $dos_dir ]] || cp -r "$dos_dir" "$ORACLE_KEEP/last_run"
+    fi
+    dos_cleanup
+}
+trap oracle_keep EXIT
 
 # The status bar's time ("9:41:07 a.m.", right-aligned in row 25 up to column 79) ticks between
 # the two machines' screens: its digits stand for one another.
@@ -257,32 +267,44 @@ fi
 docview=$(realpath "$5")
 
 # The view and the closing screen.
-oracle_prepare "$docview" "KEY 5100" "KEY 5100" "PROGRAM.EXE" "CALL LEVEL.BAT EXIT.TXT" \
+oracle_prepare "$docview" "PROGRAM.EXE" "CALL LEVEL.BAT EXIT.TXT" \
     "TEXTDUMP CLOSE.BIN" "CALL LEVEL.BAT DUMP.TXT"
 cp "$document" "$dos_dir/c/CREWMRPH.DOC"
 started=$(date +%Y-%m-%dT%H:%M:%S)
 oracle_start
-# The view stands once two captures in a row read as the same screen (a capture taken in a
-# fade is no text screen of the default colours, one taken before the PgDn another screen).
-deadline=$((SECONDS + 30))
-said="no capture"
-last=
-n=0
-while :; do
-    ((SECONDS < deadline)) || fail "no capture showed the view standing: $said"
-    oracle_capture "view_$n" || continue
-    if said=$("$oracle" decode "$work/sheet.png" "$work/view_$n.bin" "$work/view_$n.png" 2>&1); then
-        # shellcheck disable=SC2086  # the option and its value are two words
-        if [[ -n $last ]] && said=$("$oracle" compare $clock_digits "$work/sheet.png" \
-            "$work/view_$last.bin" "$work/view_$n.bin"); then
-            break
+# view_standing NAME: captures until they have read as one screen for a second and a half (a
+# capture taken in a fade is no text screen of the default colours; DOSBox draws the window's
+# frame and its lines, and the lines again after a PgDn, over a few tenths of a second); the
+# screen is then $work/NAME.bin.
+now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
+view_standing() {
+    local name=$1 deadline=$((SECONDS + 30)) said="no capture" first='' first_taken=0 n=0 taken
+    while :; do
+        ((SECONDS < deadline)) || fail "no capture showed the view standing: $said"
+        oracle_capture "${name}_$n" || continue
+        taken=$(now_ms)
+        if said=$("$oracle" decode "$work/sheet.png" "$work/${name}_$n.bin" \
+            "$work/${name}_$n.png" 2>&1); then
+            # shellcheck disable=SC2086  # the option and its value are two words
+            if [[ -n $first ]] && said=$("$oracle" compare $clock_digits "$work/sheet.png" \
+                "$work/${name}_$first.bin" "$work/${name}_$n.bin"); then
+                ((taken - first_taken < 1500)) || break
+            else
+                first=$n
+                first_taken=$taken
+            fi
         fi
-        last=$n
-    fi
-    n=$((n + 1))
-    sleep 0.2
-done
-view=$work/view_$n.bin
+        n=$((n + 1))
+        sleep 0.2
+    done
+    cp "$work/${name}_$n.bin" "$work/$name.bin"
+}
+# The two PgDn are typed once the first view stands, not put into the BIOS buffer before the
+# program starts: typed ahead so, they were lost in about one run of four (docs/reliability.md).
+view_standing first_view
+oracle_keys Next Next
+view_standing view
+view=$work/view.bin
 oracle_keys Escape space
 dos_finish "DOCVIEW.EXE, the view and the closing screen"
 [[ $dos_exit == 0 ]] || fail "DOCVIEW.EXE ended with $dos_exit"

@@ -2,7 +2,7 @@
 // virtual_pc_screens --elapsed FOLDER
 //
 // docview on the headless virtual PC with the keys the cell oracle gives DOCVIEW.EXE in DOSBox:
-// two PgDn typed before it starts, Esc and a space typed once the view stands, in FOLDER as
+// two PgDn typed once the view stands, then Esc and a space, in FOLDER as
 // its current directory, its clock started at the time given (DOSBox's, read from the host's).
 // Writes the text page as TEXTDUMP.COM does (character and attribute, row after row): VIEW.bin
 // at the view after the two PgDn, CLOSING.bin as the program ends (the closing screen and
@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr uint64_t viewAtMs = 4000;  // the fade (1.6 s) and the load are long over
+constexpr uint64_t viewAtMs = 5000;  // the fade (1.6 s), the load and the PgDn are over
 
 struct Screen {
     std::string path;
@@ -121,8 +121,8 @@ int main(int argc, char** argv) {
     pc.currentDirectory = argv[1];
     OracleHost host(argv[2], argv[3]);
     host.script()
-        .keyAt(0, 0, 0x51)  // PgDn, PgDn: typed ahead, as KEY.COM puts them before DOCVIEW.EXE
-        .keyAt(0, 0, 0x51)
+        .keyAt(viewAtMs - 1000, 0, 0x51)  // PgDn, PgDn once the view stands, 100 ms apart
+        .keyAt(viewAtMs - 900, 0, 0x51)
         .keyAt(viewAtMs + 500, 0x1B, 0x01)  // Esc
         .keyAt(viewAtMs + 600, ' ', 0x39);  // typed ahead of the closing screen
     machine::Machine m(pc, host);
