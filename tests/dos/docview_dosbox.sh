@@ -192,5 +192,40 @@ cmp -s <(head -c $((24 * 160)) "$(screen_file SNAP1.TXT)") \
     fail "F7: the view changed though there is no printer"
 expect_row "F7, the credit line" "$(screen_file END.TXT)" 23 "$credit"
 
+# A click on the close icon's ■ (row 2, column 4) under a virtual X server, held as a person
+# holds it: the view ends without a key, the closing screen takes Enter, the credit line follows.
+docview_prepare vgaonly "$document" $snap
+dos_start_xvfb
+dos_start_dosbox 60 x11 ":$dos_display"
+deadline=$((SECONDS + 30))
+until [[ -f $dos_dir/c/SNAP1.TXT ]]; do
+    ((SECONDS < deadline)) || fail "the click: the view did not come up"
+    kill -0 "$dos_dosbox_pid" 2>/dev/null || fail "the click: DOSBox ended before the view"
+    sleep 0.2
+done
+sleep 0.5  # written whole
+window=$(DISPLAY=:$dos_display xdotool search --name '^DOSBox' 2>/dev/null | head -n 1)
+[[ -n $window ]] || fail "the click: no DOSBox window"
+read -r width height < <(DISPLAY=:$dos_display xdotool getwindowgeometry --shell "$window" |
+    awk -F= '/^WIDTH/ { w = $2 } /^HEIGHT/ { h = $2 } END { print w, h }')
+x=$((3 * width / 80 + width / 160)) y=$((height / 25 + height / 50))
+DISPLAY=:$dos_display xdotool mousemove --window "$window" $((width / 2)) $((height / 2))
+sleep 0.3
+DISPLAY=:$dos_display xdotool mousemove --window "$window" $x $y
+sleep 0.3
+DISPLAY=:$dos_display xdotool mousedown 1
+sleep 0.15
+DISPLAY=:$dos_display xdotool mouseup 1
+# Enter does nothing in the view; at the closing screen, once the fades are done, it ends the
+# program.
+while kill -0 "$dos_dosbox_pid" 2>/dev/null && ((SECONDS < deadline + 20)); do
+    sleep 0.5
+    DISPLAY=:$dos_display xdotool windowfocus --sync "$window" key Return 2>/dev/null || true
+done
+dos_finish "the click"
+expect_run "the click" 0 none none
+expect_row "the click, the view" "$(screen_file SNAP1.TXT)" 1 "CREWMRPH.DOC"
+expect_row "the click, the credit line" "$(screen_file END.TXT)" 23 "$credit"
+
 echo "PASS: DOCVIEW.EXE in DOSBox: VGA with and without the document, EGA, CGA, Hercules," \
-    "the big document, F7"
+    "the big document, F7, the click on the close icon"
