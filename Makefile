@@ -32,7 +32,7 @@ picshow: build
 dos: setup $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target picshow_dos docview_dos
 	@echo "dos: $(BUILD)/dos/PICSHOW.EXE, its display code $$(stat -c %s $(BUILD)/dos/display_code.bin) bytes"
-	@echo "dos: $(BUILD)/dos/DOCVIEW.EXE, $$(stat -c %s $(BUILD)/dos/DOCVIEW.EXE) bytes, its code and data $$(($$(sed -nE 's/^ +(0x[0-9a-f]+) +codeBytes = .*/\1/p' $(BUILD)/dos/DOCVIEW.map))) bytes"
+	@echo "dos: $(BUILD)/dos/DOCVIEW.EXE, $$(stat -c %s $(BUILD)/dos/DOCVIEW.EXE) bytes: code $$(($$(sed -nE 's/^ +(0x[0-9a-f]+) +codeBytes = .*/\1/p' $(BUILD)/dos/DOCVIEW.map))), constants and data $$(($$(sed -nE 's/^ +(0x[0-9a-f]+) +dataBytes = .*/\1/p' $(BUILD)/dos/DOCVIEW.map)))"
 
 test: build web
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
