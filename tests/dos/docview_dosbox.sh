@@ -10,7 +10,9 @@
 #     text memory in the monochrome look, 0;
 #   - a document larger than conventional memory: its first lines, in order, as many as fit;
 #   - F7 with no printer: the screen stays as it was and the view goes on;
-#   - a click on the close icon (xdotool under Xvfb) ends the view.
+#   - a click on the close icon (xdotool under Xvfb) ends the view;
+#   - every run leaves the interrupt vectors as it found them (VECTORS.COM before and after):
+#     the run-time's routines on 00h, 1Bh, 23h and 24h are gone with the program.
 # usage: docview_dosbox.sh DOCVIEW.EXE|absent HELPERS_FOLDER CREWMRPH.DOC
 set -euo pipefail
 
@@ -35,17 +37,30 @@ docview_prepare() {
     local machine=$1 doc=$2
     shift 2
     dos_prepare "$machine" "$docview" -
-    cp "$dos_helpers/TEXTDUMP.COM" "$dos_dir/c/"
+    cp "$dos_helpers/TEXTDUMP.COM" "$dos_helpers/VECTORS.COM" "$dos_dir/c/"
     [[ $doc == - ]] || cp "$doc" "$dos_dir/c/CREWMRPH.DOC"
     {
         echo "@ECHO OFF"
         echo "TEXTDUMP /K"
         local k
         for k in "$@"; do echo "KEY $k"; done
+        echo "VECTORS BEFORE.VEC"
         echo "PROGRAM.EXE"
         echo "CALL LEVEL.BAT EXIT.TXT"
         echo "TEXTDUMP END.TXT"
+        echo "VECTORS AFTER.VEC"
     } | dos_text "$dos_dir/c/RUN.BAT"
+}
+
+# The vectors after the run as they were before it; the numbers of those that differ.
+expect_vectors_restored() {
+    local what=$1 changed
+    local before after
+    before=$(screen_file BEFORE.VEC) after=$(screen_file AFTER.VEC)
+    # cmp -l lists the differing bytes, and fails when there are any.
+    changed=$({ cmp -l "$before" "$after" || true; } |
+        awk '{ printf "%02Xh\n", int(($1 - 1) / 4) }' | sort -u | tr '\n' ' ')
+    [[ -z ${changed// /} ]] || fail "$what: vectors left changed: $changed"
 }
 
 # docview_run MACHINE DOCUMENT|- KEYS...: one headless run, within 30 seconds.
@@ -54,6 +69,7 @@ docview_run() {
     docview_prepare "$@"
     dos_start_dosbox 30 dummy
     dos_finish "$machine, DOCVIEW.EXE"
+    expect_vectors_restored "$machine"
 }
 
 # The screen files: 80x25 cells of character and attribute.
@@ -224,6 +240,7 @@ while kill -0 "$dos_dosbox_pid" 2>/dev/null && ((SECONDS < deadline + 20)); do
 done
 dos_finish "the click"
 expect_run "the click" 0 none none
+expect_vectors_restored "the click"
 expect_row "the click, the view" "$(screen_file SNAP1.TXT)" 1 "CREWMRPH.DOC"
 expect_row "the click, the credit line" "$(screen_file END.TXT)" 23 "$credit"
 
