@@ -4,7 +4,8 @@
 # for the marker key FFFFh (SNAPn.TXT), and once more after the program has ended (END.TXT),
 # so each run is checked by its exit code and by what the screen held at the marked points.
 #   - machine=vgaonly with the shipped document: PgDn and Down move the view to line 23, Esc
-#     leaves it, the closing screen waits for a key, then the credit line; exit code 0;
+#     leaves it, the closing screen waits for a key, then the credit line; exit code 0; the
+#     last fade gives the colour registers back as they were (DAC.COM before and after);
 #   - without the document: straight to the closing screen, 0;
 #   - machine=ega and cga: the view in colour, 0; machine=hercules: the view in monochrome
 #     text memory in the monochrome look, 0;
@@ -37,7 +38,7 @@ docview_prepare() {
     local machine=$1 doc=$2
     shift 2
     dos_prepare "$machine" "$docview" -
-    cp "$dos_helpers/TEXTDUMP.COM" "$dos_helpers/VECTORS.COM" "$dos_dir/c/"
+    cp "$dos_helpers/TEXTDUMP.COM" "$dos_helpers/VECTORS.COM" "$dos_helpers/DAC.COM" "$dos_dir/c/"
     [[ $doc == - ]] || cp "$doc" "$dos_dir/c/CREWMRPH.DOC"
     {
         echo "@ECHO OFF"
@@ -45,10 +46,12 @@ docview_prepare() {
         local k
         for k in "$@"; do echo "KEY $k"; done
         echo "VECTORS BEFORE.VEC"
+        [[ $machine != vgaonly ]] || echo "DAC BEFORE.DAC"
         echo "PROGRAM.EXE"
         echo "CALL LEVEL.BAT EXIT.TXT"
         echo "TEXTDUMP END.TXT"
         echo "VECTORS AFTER.VEC"
+        [[ $machine != vgaonly ]] || echo "DAC AFTER.DAC"
     } | dos_text "$dos_dir/c/RUN.BAT"
 }
 
@@ -61,6 +64,15 @@ expect_vectors_restored() {
     changed=$({ cmp -l "$before" "$after" || true; } |
         awk '{ printf "%02Xh\n", int(($1 - 1) / 4) }' | sort -u | tr '\n' ' ')
     [[ -z ${changed// /} ]] || fail "$what: vectors left changed: $changed"
+}
+
+# On the VGA: the colour registers after the run as before it, and not all black.
+expect_palette_restored() {
+    local what=$1 before after
+    before=$(screen_file BEFORE.DAC) after=$(screen_file AFTER.DAC)
+    [[ $(tr -d '\000' <"$before" | wc -c) -gt 0 ]] || fail "$what: the palette was black before"
+    cmp -s "$before" "$after" ||
+        fail "$what: the palette after the fades is not the one before: $(cmp "$before" "$after")"
 }
 
 # docview_run MACHINE DOCUMENT|- KEYS...: one headless run, within 30 seconds.
@@ -135,6 +147,7 @@ expect_closing_screen() {
 # The shipped document on a VGA: the view moved one page and one line.
 docview_run vgaonly "$document" $key_pgdn $key_down $snap $key_esc $snap $key_enter
 expect_run "VGA, the shipped document" 0 none none
+expect_palette_restored "VGA, the shipped document"
 view=$(screen_file SNAP1.TXT)
 expect_row "VGA, the view" "$view" 1 "CREWMRPH.DOC"
 expect_row "VGA, the view" "$view" 25 "F7"
@@ -146,6 +159,7 @@ closing=$(screen_file SNAP2.TXT)
 # No document: the closing screen at once, the same as after the view.
 docview_run vgaonly - $snap $key_enter
 expect_run "VGA, no document" 0 none none
+expect_palette_restored "VGA, no document"
 cmp -s <(head -c $((22 * 160)) "$(screen_file SNAP1.TXT)") <(head -c $((22 * 160)) "$closing") ||
     fail "VGA, no document: the first screen asked for a key is not the closing screen"
 expect_closing_screen "VGA, no document" "$(screen_file SNAP1.TXT)" "$(screen_file END.TXT)"
