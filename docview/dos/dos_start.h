@@ -1,7 +1,7 @@
 #pragma once
 #include <stdint.h>
 
-// What the start-up (start.S and dos_main.cpp) learns of the PC for the door.
+// What the start-up (start.S, dos_memory.cpp) learns of the PC for the door.
 
 extern "C" {
 // The program's code segment, and its data segment with that one's linear address: what a
@@ -20,10 +20,14 @@ namespace rt {
 // Real-mode addresses end here: 0FFFFh:0FFFFh is the last.
 constexpr uint32_t realMemoryEnd = 0x10FFF0;
 
-// The DOS block of the run-time's transfer buffer, and the paragraphs DOS had left for the
-// heap once it was taken.
+// Takes the run-time's transfer buffer from DOS, and notes the largest block left for the
+// heap; without room for the buffer, says so and ends with exit code 1.
+void takeConventionalMemory();
+// The DOS block of the transfer buffer, and the paragraphs DOS had left for the heap.
 extern uint16_t transferBufferSegment;
 extern uint16_t heapParagraphs;
+// Writes a '$'-ended message through DOS, to standard output.
+void sayThroughDos(const char* message);
 
 // The bytes of code and constant data at the image's start, from the linker.
 uint32_t codeBytesInImage();
