@@ -87,12 +87,13 @@ uint32_t memoryLimit() {
 }
 
 uint8_t* reserveHeap(uint32_t bytes) {
+    if (bytes > memoryLimit())
+        return nullptr;
     Registers r;
     r.setAh(0x48);
     r.bx = static_cast<uint16_t>((bytes + 15) >> 4);
-    if (bytes > memoryLimit() || (intr(dosServices, r), r.carry()))
-        return nullptr;
-    return realPtr(r.ax, 0);
+    intr(dosServices, r);
+    return r.carry() ? nullptr : realPtr(r.ax, 0);
 }
 
 void releaseHeap(uint8_t* base, uint32_t) {
