@@ -1,6 +1,6 @@
 # make run     - install what is missing, build, run docview on the shipped document
 # make picshow - install what is missing, build, run picshow: its picture in this terminal
-# make dos     - install what is missing, build PICSHOW.EXE, picshow as a real DOS program
+# make dos     - install what is missing, build PICSHOW.EXE and DOCVIEW.EXE, the real DOS programs
 # make test    - install what is missing, build, run every test
 # make install [PREFIX=/usr/local], make uninstall, make package (a .deb)
 # make fuzz    - install what is missing, build and run the fuzzers (clang's libFuzzer)
@@ -30,8 +30,9 @@ picshow: build
 	$(BUILD)/picshow
 
 dos: setup $(BUILD)/build.ninja
-	cmake --build $(BUILD) -j $(JOBS) --target picshow_dos
+	cmake --build $(BUILD) -j $(JOBS) --target picshow_dos docview_dos
 	@echo "dos: $(BUILD)/dos/PICSHOW.EXE, its display code $$(stat -c %s $(BUILD)/dos/display_code.bin) bytes"
+	@echo "dos: $(BUILD)/dos/DOCVIEW.EXE, $$(stat -c %s $(BUILD)/dos/DOCVIEW.EXE) bytes: code $$(($$(sed -nE 's/^ +(0x[0-9a-f]+) +codeBytes = .*/\1/p' $(BUILD)/dos/DOCVIEW.map))), constants and data $$(($$(sed -nE 's/^ +(0x[0-9a-f]+) +dataBytes = .*/\1/p' $(BUILD)/dos/DOCVIEW.map)))"
 
 test: build web
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

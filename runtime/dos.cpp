@@ -7,7 +7,7 @@
 namespace rt {
 
 uint8_t* transferBuffer() {
-    return realPtr(transferSegment, 0);
+    return realPtr(transferSegment(), 0);
 }
 
 uint16_t getFileAttr(const ShortString& name, uint16_t& attr) {
@@ -16,7 +16,7 @@ uint16_t getFileAttr(const ShortString& name, uint16_t& attr) {
     buffer[name.length()] = 0;
     Registers r;
     r.ax = 0x4300;
-    r.ds = transferSegment;
+    r.ds = transferSegment();
     r.dx = 0;
     intr(0x21, r);
     if (r.carry())

@@ -30,8 +30,7 @@ uint16_t getDeviceInfo(uint16_t handle, uint16_t& info);
 uint16_t setDeviceInfo(uint16_t handle, uint16_t info);
 
 // A scratch area in conventional memory that the run-time uses to pass names and buffers to
-// DOS: 64 KiB at transferSegment:0000.
-constexpr uint16_t transferSegment = 0x2000;
+// DOS: at transferSegment():0000 (runtime/system.h), 32 KiB at least.
 uint8_t* transferBuffer();
 
 }  // namespace rt

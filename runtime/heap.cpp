@@ -1,11 +1,10 @@
 #include "runtime/heap.h"
 
-#include <sys/mman.h>
-
 #include <cstddef>
 #include <cstring>
 
 #include "runtime/run_error.h"
+#include "runtime/system.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define CREW_HEAP_ASAN 1
@@ -178,21 +177,16 @@ uint32_t takeFromFreeList(uint32_t size) {
 void heapReset(uint32_t limit) {
     if (heap.base != nullptr) {
         unpoison(0, heap.limit);
-        munmap(heap.base, heap.limit);
+        releaseHeap(heap.base, heap.limit);
     }
     heap = Heap{};
     limit &= ~(granularity - 1);
     if (limit == 0)
         return;
-    // Reserved, not committed: pages cost memory only once a block touches them.
-    void* p = mmap(nullptr, limit, PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (p == MAP_FAILED)
+    uint8_t* p = reserveHeap(limit);
+    if (p == nullptr)
         return;  // an empty heap: every request ends in error 203
-    // Large pages where the kernel offers them: a big document touches the heap page after
-    // page, and 2 MiB pages take the cost of those first touches away.
-    madvise(p, limit, MADV_HUGEPAGE);
-    heap.base = static_cast<uint8_t*>(p);
+    heap.base = p;
     heap.limit = limit;
     poison(0, limit);
 }

@@ -1,7 +1,5 @@
 #include "runtime/run_error.h"
 
-#include <dlfcn.h>
-
 #include <cstdint>
 
 #include "runtime/console.h"
@@ -32,14 +30,10 @@ void appendDecimal(ShortString& text, uint8_t value) {
 }  // namespace
 
 ErrorPlace errorPlace(const void* returnAddress) {
-    // Addresses of a position-independent program move from run to run; the distance from
-    // the start of the executable does not, so a report can be matched against a map.
-    Dl_info info{};
-    if (returnAddress == nullptr || dladdr(returnAddress, &info) == 0 || info.dli_fbase == nullptr)
+    uint32_t distance = 0;
+    if (returnAddress == nullptr || !codeDistance(returnAddress, distance))
         return {};
-    const auto distance =
-        reinterpret_cast<uintptr_t>(returnAddress) - reinterpret_cast<uintptr_t>(info.dli_fbase);
-    const auto linear = static_cast<uint32_t>(distance & 0xFFFFF);
+    const uint32_t linear = distance & 0xFFFFF;
     return ErrorPlace{static_cast<uint16_t>((linear >> 16) << 12),
                       static_cast<uint16_t>(linear & 0xFFFF)};
 }

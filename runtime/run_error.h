@@ -20,6 +20,7 @@ enum RunError : uint8_t {
     criticalErrorBase = 150,
     heapOverflow = 203,
     invalidPointerOperation = 204,
+    abstractMethodCall = 211,
 };
 
 // Reports "Runtime error N at SSSS:OOOO." on the console and ends the program with exit

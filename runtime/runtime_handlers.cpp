@@ -8,16 +8,13 @@ namespace rt {
 
 namespace {
 
-// Where the run-time's handlers lie in the program's code.
-constexpr uint16_t codeSegment = 0x1000;
-
 struct Vector {
     uint16_t segment = 0, offset = 0;
 };
 
 struct Kept {
     uint8_t vector;
-    uint16_t routineOffset;
+    uint8_t place;  // of the routine in the program's code
     InterruptRoutine routine;
     Vector earlier;
 };
@@ -47,14 +44,22 @@ void criticalError(Registers& r) {
 }
 
 Kept handlers[] = {
-    {0x00, 0x0100, divideError, {}},
-    {0x1B, 0x0110, ctrlBreak, {}},
-    {0x23, 0x0120, ctrlC, {}},
-    {0x24, 0x0130, criticalError, {}},
+    {0x00, 0, divideError, {}},
+    {0x1B, 1, ctrlBreak, {}},
+    {0x23, 2, ctrlC, {}},
+    {0x24, 3, criticalError, {}},
 };
+static_assert(sizeof handlers / sizeof handlers[0] <= routinePlaces);
+
+Vector placeOf(const Kept& k) {
+    Vector place;
+    placeRoutine(k.place, k.routine, place.segment, place.offset);
+    return place;
+}
 
 bool pointsAtOurs(const Vector& v, const Kept& k) {
-    return v.segment == codeSegment && v.offset == k.routineOffset;
+    const Vector ours = placeOf(k);
+    return v.segment == ours.segment && v.offset == ours.offset;
 }
 
 }  // namespace
@@ -68,8 +73,8 @@ void installRuntimeHandlers() {
         // Started twice, the run-time must not keep its own handler as the one to put back.
         if (!pointsAtOurs(now, k))
             k.earlier = now;
-        placeRoutine(codeSegment, k.routineOffset, k.routine);
-        setIntVec(k.vector, codeSegment, k.routineOffset);
+        const Vector ours = placeOf(k);
+        setIntVec(k.vector, ours.segment, ours.offset);
     }
 }
 

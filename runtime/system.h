@@ -8,8 +8,8 @@ namespace rt {
 using cpu::Registers;
 
 // What the run-time needs of the PC beneath it. On Linux one file (runtime/machine_door.cpp)
-// reaches the virtual PC; a run-time for real DOS would put instructions behind the same
-// operations.
+// reaches the virtual PC; on real DOS another (docview/dos/dos_door.cpp) puts instructions
+// behind the same operations.
 
 // Issues software interrupt `vector` with the registers in r; the answer comes back in r.
 void intr(uint8_t vector, Registers& r);
@@ -36,14 +36,29 @@ bool realAddress(const void* p, uint16_t& segment, uint16_t& offset);
 // A routine of the program that an interrupt vector can point at: it gets the interrupt's
 // registers and leaves its answer in them.
 using InterruptRoutine = void (*)(Registers&);
-// Places a routine at a far address in the program's code, where a vector can point at it
-// (set through DOS 25h), as the linker places an interrupt handler on the real machine.
-void placeRoutine(uint16_t segment, uint16_t offset, InterruptRoutine routine);
+// The program has this many places for such routines.
+constexpr uint8_t routinePlaces = 4;
+// Puts a routine in place `place` (below routinePlaces) and gives the far address in the
+// program's code where a vector can point at it (set through DOS 25h), as the linker places an
+// interrupt handler on the real machine. The address of a place is always the same.
+void placeRoutine(uint8_t place, InterruptRoutine routine, uint16_t& segment, uint16_t& offset);
+
+// The segment of the program's DOS transfer buffer: 32 KiB at least, for the names and the
+// file data that DOS reads and writes.
+uint16_t transferSegment();
 
 // The PC waits `us` microseconds (what a DOS program spends in a busy wait).
 void waitMicroseconds(uint64_t us);
 // The bytes the program's heap may use.
 uint32_t memoryLimit();
+// Memory for the heap: `bytes` of it, or nullptr when the PC has none to give; given back
+// with releaseHeap and the same size.
+uint8_t* reserveHeap(uint32_t bytes);
+void releaseHeap(uint8_t* base, uint32_t bytes);
+
+// How far `address` lies from the start of the program's code, for the run-time error
+// report, which a map of the program can be read beside; false when it is not in the code.
+bool codeDistance(const void* address, uint32_t& distance);
 // Tells apart the PCs the run-time runs on within one process, a new number for each one, so
 // that state kept for a PC is not taken for another's. Always the same on real DOS.
 uint64_t pcIdentity();

@@ -26,7 +26,7 @@ uint16_t dosCall(uint16_t ax, uint16_t bx, uint16_t cx, Registers& r) {
     r.ax = ax;
     r.bx = bx;
     r.cx = cx;
-    r.ds = transferSegment;
+    r.ds = transferSegment();
     r.dx = 0;
     intr(0x21, r);
     return r.carry() ? r.ax : 0;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # What `cmake --install` puts into a prefix works from there: the programs and their versions,
-# the manual pages (which man renders without a warning), the shipped document and PICSHOW.EXE.
+# the manual pages (which man renders without a warning), the shipped document, PICSHOW.EXE
+# and DOCVIEW.EXE.
 # The installed docview, run in the installed share folder, shows the shipped document, then
 # its closing screen, and ends with 0 after Esc and a key; the install's manifest removes it
 # all again.
@@ -31,6 +32,7 @@ done
 cmp -s "$prefix/share/docview/CREWMRPH.DOC" "$(dirname "$0")/../../doc/CREWMRPH.DOC" ||
     fail "the shipped document is not installed as it is"
 [[ -s $prefix/share/picshow/PICSHOW.EXE ]] || fail "no PICSHOW.EXE"
+[[ -s $prefix/share/docview/DOCVIEW.EXE ]] || fail "no DOCVIEW.EXE"
 
 tmx new-session -d -s "$session" -x 80 -y 25 \
     "cd '$prefix/share/docview' && '$prefix/bin/docview' --printer /dev/null; echo EXIT=\$? > '$work/exit'; exec sleep 600"

@@ -33,7 +33,7 @@ class DosFiles : public ::testing::Test {
         r.ax = ax;
         r.bx = bx;
         r.cx = cx;
-        r.ds = rt::transferSegment;
+        r.ds = rt::transferSegment();
         r.dx = 0;
         if (name != nullptr)
             std::memcpy(rt::transferBuffer(), name, std::strlen(name) + 1);
@@ -240,7 +240,7 @@ class MappedFile : public ::testing::Test {
         r.ax = ax;
         r.bx = bx;
         r.cx = cx;
-        r.ds = rt::transferSegment;
+        r.ds = rt::transferSegment();
         if (name != nullptr)
             std::memcpy(rt::transferBuffer(), name, std::strlen(name) + 1);
         mapped_->interrupt(0x21, r);

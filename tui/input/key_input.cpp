@@ -27,12 +27,14 @@ constexpr InputCode ctrlOffset = 120;
 
 // A press more than this long after the last mouse event starts a new click; a shorter gap
 // means the button is being held.
-constexpr double newPressAfterMs = 300.0;
+constexpr int32_t newPressAfterMs = 300;
 // How long releases are gathered after a new press (so a double click must fall inside it),
 // and the repeat interval of a held button.
 constexpr uint16_t clickWaitMs = 100;
 constexpr uint16_t heldRepeatMs = 20;
-constexpr double ticksPerSecond = 18.2;
+// The BIOS counts 18.2 ticks a second: 182 in ten seconds, so tick counts compare with
+// milliseconds in whole numbers, as a DOS program without a floating-point unit does.
+constexpr int64_t ticksPerTenSeconds = 182;
 
 // Tick count of the last mouse event. The first press of a program always counts as new.
 int32_t lastEventTicks = 0;
@@ -45,11 +47,12 @@ int32_t biosTicks() {
     return static_cast<int32_t>(rt::biosDoubleWord(rt::bios_data::tickCount));
 }
 
-// A signed 32-bit difference, as the BIOS count wraps at midnight to a smaller value.
-double msSince(int32_t ticks, int32_t earlier) {
+// More than `ms` milliseconds from `earlier` to `ticks`: a signed 32-bit difference, as the
+// BIOS count wraps at midnight to a smaller value.
+bool moreThanMsApart(int32_t ticks, int32_t earlier, int32_t ms) {
     const auto difference =
         static_cast<int32_t>(static_cast<uint32_t>(ticks) - static_cast<uint32_t>(earlier));
-    return difference / ticksPerSecond * 1000.0;
+    return int64_t{difference} * 10000 > int64_t{ms} * ticksPerTenSeconds;
 }
 
 }  // namespace
@@ -101,7 +104,7 @@ bool KeyInput::mousePass(InputCode& code, uint8_t& column, uint8_t& row) {
     const bool event = left || middle || right;
     if (event) {
         code = 0;
-        if (msSince(ticks, lastEventTicks) > newPressAfterMs) {
+        if (moreThanMsApart(ticks, lastEventTicks, newPressAfterMs)) {
             rt::delay(clickWaitMs);
             code = countClicks();
         } else {
