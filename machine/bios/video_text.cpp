@@ -19,8 +19,11 @@ uint8_t VideoBios::pages() const {
     if (mode_ == nullptr || pageSize == 0)
         return 1;
     const uint32_t start = static_cast<uint32_t>(mode_->segment) << 4;
+    // The modes at A000h page through a plane's 64 KB (mode 0Dh has eight pages, 10h two); the
+    // others through the 32 KB at B800h at the most.
+    const uint32_t room = mode_->segment == 0xA000 ? 0x10000 : 0x8000;
     uint32_t bytes = 0;
-    while (bytes < 0x8000 && adapter_.memoryMap().present(start + bytes))
+    while (bytes < room && adapter_.memoryMap().present(start + bytes))
         bytes += 0x800;
     return static_cast<uint8_t>(std::clamp<uint32_t>(bytes / pageSize, 1, maxPages));
 }

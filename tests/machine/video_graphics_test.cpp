@@ -194,6 +194,54 @@ TEST_P(ModeLayout, TheModeSetFillsTheBiosDataAndClearsThePictureUnlessAskedToKee
 INSTANTIATE_TEST_SUITE_P(Video, ModeLayout, ::testing::ValuesIn(layoutCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// ---- display pages ---------------------------------------------------------------------
+
+struct PageCase {
+    const char* name;
+    Adapter adapter;
+    uint8_t mode;
+    uint8_t pages;  // as far as a plane's 64 KB (the CGA's 16 KB) go
+};
+
+const PageCase pageCases[] = {
+    {"Ega0D", Adapter::EgaColour, 0x0D, 8}, {"Ega0E", Adapter::EgaColour, 0x0E, 4},
+    {"Ega10", Adapter::EgaColour, 0x10, 2}, {"EgaMono0F", Adapter::EgaMono, 0x0F, 2},
+    {"Vga0D", Adapter::VgaColour, 0x0D, 8}, {"Vga10", Adapter::VgaColour, 0x10, 2},
+    {"Vga12", Adapter::VgaColour, 0x12, 1}, {"Cga06", Adapter::Cga, 0x06, 1},
+};
+
+class GraphicsPages : public ::testing::TestWithParam<PageCase> {};
+
+// Function 05h shows the last page the mode has, from its start in memory: a pixel there
+// shows, one at page 0's start does not (with one page, the second write is over it). A page
+// past the last is refused.
+TEST_P(GraphicsPages, TheLastPageShowsFromItsOwnStart) {
+    const PageCase& c = GetParam();
+    TestMachine tm(configFor(c.adapter));
+    machine::Machine& m = tm.machine();
+    call10(m, c.mode);
+    const uint8_t last = static_cast<uint8_t>(c.pages - 1);
+    const uint32_t window = c.mode <= 6 ? 0xB8000 : 0xA0000;
+    const uint16_t pageSize = m.peek16(machine::bda::pageSize);
+    selectPlanes(m, 0x0F);
+    m.poke8(window, 0x40);
+    m.poke8(window + last * uint32_t{pageSize}, 0x80);
+    m.delay(1);
+
+    call10(m, static_cast<uint16_t>(0x0500 | c.pages));
+    EXPECT_EQ(m.peek8(machine::bda::activePage), 0) << "no such page";
+    call10(m, static_cast<uint16_t>(0x0500 | last));
+    EXPECT_EQ(m.peek8(machine::bda::activePage), last);
+    EXPECT_EQ(call10(m, 0x0F00).bh(), last);
+    EXPECT_EQ(m.peek16(machine::bda::pageStart), last * pageSize);
+    const GraphicsPicture p = picture(m);
+    EXPECT_NE(pixel(p, 0, 0), black);
+    EXPECT_EQ(pixel(p, 1, 0), black);
+}
+
+INSTANTIATE_TEST_SUITE_P(Video, GraphicsPages, ::testing::ValuesIn(pageCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 // Text functions in a graphics mode move the cursor but leave the pixels alone (glyphs are
 // not drawn), and a text mode set shows text again.
 TEST(GraphicsMode, TextCallsLeaveThePixelsAndTextComesBack) {
