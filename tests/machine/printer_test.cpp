@@ -175,15 +175,35 @@ TEST_F(Printouts, BeginAtTheirFirstByteAndEndWhenThePrinterIdles) {
     EXPECT_EQ(printouts(), (std::vector<std::string>{"abc", "d"}));
 }
 
+// A printer that refused a byte keeps its printout open while it waits for a hand, however
+// long; once the byte is taken again, into the same printout, it idles out as any other.
 TEST_F(Printouts, APrinterWaitingForAHandKeepsItsPrintoutOpen) {
-    printText("a");
-    tm_->printer().setState(PrinterState::OutOfPaper);
-    printText("b");
-    tm_->delay(3 * machine::Printer::idleEndUs);
-    EXPECT_TRUE(tm_->printer().printoutOpen());
-    tm_->printer().setState(PrinterState::Ready);
-    printText("b");
-    EXPECT_EQ(printouts(), (std::vector<std::string>{"ab"}));
+    const struct {
+        const char* what;
+        bool handClearsIt;
+        bool openAfterIdling;
+        std::vector<std::string> printouts;
+    } cases[] = {
+        {"still waiting", false, true, {"a"}},
+        {"refused once, then taken", true, false, {"ab"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestMachine tm;
+        const auto print = [&tm](char ch) { printByte(tm.machine(), static_cast<uint8_t>(ch)); };
+        print('a');
+        tm->printer().setState(PrinterState::OutOfPaper);
+        print('b');
+        tm->delay(3 * machine::Printer::idleEndUs);
+        EXPECT_TRUE(tm->printer().printoutOpen());
+        if (c.handClearsIt) {
+            tm->printer().setState(PrinterState::Ready);
+            print('b');
+        }
+        tm->delay(machine::Printer::idleEndUs);
+        EXPECT_EQ(tm->printer().printoutOpen(), c.openAfterIdling);
+        EXPECT_EQ(tm->printer().printouts(), c.printouts);
+    }
 }
 
 TEST_F(Printouts, EndWithTheProgramAndWhileItWaitsForAKey) {
