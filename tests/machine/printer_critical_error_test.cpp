@@ -207,20 +207,35 @@ std::string screenText(TestMachine& tm) {
     return text;
 }
 
+std::string rowText(TestMachine& tm, int row) {
+    std::string text;
+    for (int column = 1; column <= 80; ++column)
+        text += static_cast<char>(tm.charAt(column, row));
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
 // Without a handler of the program's, DOS asks on the screen and reads the answer from the
-// keyboard; keys that are no answer are passed over.
+// keyboard; keys that are no answer are passed over. The prompt starts on a line of its own,
+// below a row of text the cursor stood in, and leaves that text as it was.
 TEST(PrinterCriticalError, DosAsksTheUserWhenTheProgramHasNoHandler) {
-    for (const Fault& f : faults()) {
-        SCOPED_TRACE(f.what);
-        TestMachine tm(withPrinter(f.printer));
-        tm.script().key(10, 'x').key(10, '\r').key(10, 'F');
-        const Registers r = write(tm.machine(), openLpt1(tm.machine()), "abcdef");
-        EXPECT_TRUE(r.carry());
-        EXPECT_EQ(r.ax, machine::failOnCriticalError);
-        EXPECT_EQ(machine::printerOutput(tm.machine()), f.printedBefore);
-        const std::string screen = screenText(tm);
-        EXPECT_NE(screen.find(std::string(f.message) + " "), std::string::npos) << screen;
-        EXPECT_NE(screen.find("Abort, Retry, Ignore, Fail?F "), std::string::npos) << screen;
+    for (const char* before : {"", "C:\\>COPY CREWMRPH.DOC LPT1"}) {
+        for (const Fault& f : faults()) {
+            SCOPED_TRACE(std::string(f.what) + " after '" + before + "'");
+            TestMachine tm(withPrinter(f.printer));
+            for (const char* c = before; *c != 0; ++c)
+                testing_support::callInterrupt(tm.machine(), 0x10,
+                                               static_cast<uint16_t>(0x0E00 | uint8_t(*c)));
+            tm.script().key(10, 'x').key(10, '\r').key(10, 'F');
+            const Registers r = write(tm.machine(), openLpt1(tm.machine()), "abcdef");
+            EXPECT_TRUE(r.carry());
+            EXPECT_EQ(r.ax, machine::failOnCriticalError);
+            EXPECT_EQ(machine::printerOutput(tm.machine()), f.printedBefore);
+            EXPECT_EQ(rowText(tm, 1), before);
+            EXPECT_EQ(rowText(tm, 2), f.message) << screenText(tm);
+            EXPECT_EQ(rowText(tm, 3), "Abort, Retry, Ignore, Fail?F") << screenText(tm);
+            const Registers cursor = testing_support::callInterrupt(tm.machine(), 0x10, 0x0300);
+            EXPECT_EQ(cursor.dx, 0x0300) << "the next line, row 4, column 1";
+        }
     }
 }
 
