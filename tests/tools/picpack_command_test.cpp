@@ -45,10 +45,11 @@ class Picpack : public testing::Test {
         dir.write("in.png", greyPng(21, 13));
     }
 
-    // Runs picpack in the test's directory; its exit code.
-    int run(const std::string& arguments) {
-        const std::string command =
-            "cd '" + dir.path() + "' && '" PICPACK_PROGRAM "' " + arguments + " >out.txt 2>err.txt";
+    // Runs picpack in the test's directory, under the umask given; its exit code.
+    int run(const std::string& arguments, const char* umask = "022") {
+        const std::string command = std::string("umask ") + umask + " && cd '" + dir.path() +
+                                    "' && '" PICPACK_PROGRAM "' " + arguments +
+                                    " >out.txt 2>err.txt";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -240,6 +241,26 @@ TEST_F(Picpack, WritesOnlyARegularFileOrANewName) {
 
     EXPECT_EQ(run("in.png --depth 4 --output -"), 0) << errors();
     EXPECT_EQ(dir.read("out.txt"), program);
+}
+
+// The output is as readable as any file made under the user's umask, though its temporary file
+// was made for its owner alone; a file written over takes the same.
+TEST_F(Picpack, TheOutputsModeFollowsTheUmask) {
+    const struct {
+        const char* umask;
+        mode_t mode;
+    } cases[] = {{"022", 0644}, {"077", 0600}, {"002", 0664}, {"000", 0666}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.umask);
+        for (const char* output : {"NEW.EXE", "NEW.EXE"}) {  // made, then written over
+            ASSERT_EQ(run(std::string("in.png --depth 4 --output ") + output, c.umask), 0)
+                << errors();
+            struct stat st {};
+            ASSERT_EQ(stat(dir.file(output).c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, c.mode);
+        }
+        std::filesystem::remove(dir.file("NEW.EXE"));
+    }
 }
 
 TEST_F(Picpack, DoubleDashEndsTheOptions) {
