@@ -61,6 +61,11 @@ TEST(InputDecoder, DecodesWhatTerminalsSend) {
         {"\xC3\xA9", {{0x82, 0, 0}}},      // é
         {"\xE2\x96\x91", {{0xB0, 0, 0}}},  // ░
         {"\xE2\x82\xAC", {}},              // € has no place in the code page
+        // Beyond the code page's plane, though the bits after the lead spell ─ (U+2500).
+        {"\xF2\x94\x80\x80", {}},
+        {"\xC3"
+         "a",
+         {{'a', 0x1E, 0}}},  // a lead byte without its continuation: the next key stands
         // Control keys.
         {"\r", {{0x0D, 0x1C, 0}}},
         {"\t", {{0x09, 0x0F, 0}}},
@@ -88,6 +93,7 @@ TEST(InputDecoder, DecodesWhatTerminalsSend) {
         {"\x1B[21;2~", {{0, 0x5D, S}}},
         {"\x1B[21;3~", {{0, 0x71, A}}},
         {"\x1B[24;5~", {{0, 0x8A, C}}},
+        {"\x1B[[E", {{0, 0x3F, 0}}},  // the console's F5
         // The cursor block, plain and with modifiers.
         {"\x1B[A", {{0, 0x48, 0}}},
         {"\x1BOA", {{0, 0x48, 0}}},
@@ -104,6 +110,8 @@ TEST(InputDecoder, DecodesWhatTerminalsSend) {
         {"\x1B[3~", {{0, 0x53, 0}}},
         {"\x1B[1;2A", {{0, 0x48, S}}},
         {"\x1B[1;3A", {{0, 0x98, A}}},
+        {"\x1B[1;9A", {{0, 0x98, A}}},    // Meta, which the PC knows as Alt
+        {"\x1B[1;5:1A", {{0, 0x8D, C}}},  // kitty's event type after a colon
         {"\x1B[1;5A", {{0, 0x8D, C}}},
         {"\x1B[1;5B", {{0, 0x91, C}}},
         {"\x1B[1;5D", {{0, 0x73, C}}},
@@ -131,7 +139,11 @@ TEST(InputDecoder, DecodesWhatTerminalsSend) {
         {"\x1B[105;5u", {{0x09, 0x17, C}}},  // Ctrl+I, not Tab
         {"\x1B[13;5u", {{0x0A, 0x1C, C}}},
         {"\x1B[50;5u", {{0x00, 0x03, C}}},
-        {"\x1B[49;5u", {}},  // Ctrl+1 is no key on the PC
+        {"\x1B[49;5u", {}},   // Ctrl+1 is no key on the PC
+        {"\x1B[233;5u", {}},  // nor Ctrl+é
+        // A terminal's late answers to the probe are no keys.
+        {"\x1B[?62;4c", {}},
+        {"\x1B[>41;379;0c", {}},
         // A byte that cannot end Esc O or the console's Esc [ [ is read on its own: the
         // next key's Esc, Enter.
         {"\x1BO\x1B[A", {{0, 0x48, 0}}},
@@ -231,6 +243,11 @@ TEST(InputDecoder, TracksMouseButtonsFromSgrReports) {
     d.feed("\x1B[M\x22\x2A\x25\x1B[M\x20\x2A\x25\x1B[M\x23\x2B\x25", 0);
     const std::vector<MouseReport> old = {{9, 4, 2}, {9, 4, 3}, {10, 4, 0}};
     EXPECT_EQ(mouseOf(d.take()), old);
+
+    // A release the terminal never sent: motion with no button held lets go of them all.
+    d.feed("\x1B[<0;10;5M\x1B[<35;11;5M", 0);
+    const std::vector<MouseReport> moved = {{9, 4, 1}, {10, 4, 0}};
+    EXPECT_EQ(mouseOf(d.take()), moved);
 }
 
 TEST(InputDecoder, WheelStepsBecomeThreeArrowKeys) {

@@ -309,6 +309,14 @@ TEST(PicturePlacement, A43ScreenAsLargeAsFitsCentred) {
          {80, 25, 7, 99999},
          GraphicsProtocol::Symbols,
          {0, 11, 80, 3, 7, 128}},
+        {"a cell size with one side unknown is no size",
+         {80, 25, 10, 0},
+         GraphicsProtocol::Symbols,
+         {6, 0, 67, 25, 8, 16}},
+        {"a tall terminal of square cells: exactly 30 rows, the odd row left below",
+         {40, 41, 12, 12},
+         GraphicsProtocol::Kitty,
+         {0, 5, 40, 30, 12, 12}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -116,6 +116,15 @@ TEST(ScrollFinder, TheMostCommonShiftsAreTriedFirst) {
     copy(14, 9);   // down by 5
     copy(20, 12);  // down by 8
     EXPECT_EQ(s.find(), (ScrollMove{0, 6, 0, 39, 1}));
+
+    // The most common shift is not always the one that pays: three rows found ten rows up,
+    // each on its own, would lay bare ten rows that stay; two rows moved up by one pay.
+    Scene lesser{list(0, 24), list(0, 24)};
+    for (const int r : {0, 2, 4})
+        lesser.after[static_cast<size_t>(r)] = lesser.before[static_cast<size_t>(r + 10)];
+    lesser.after[20] = lesser.before[21];
+    lesser.after[21] = lesser.before[22];
+    EXPECT_EQ(lesser.find(), (ScrollMove{20, 22, 0, 39, 1}));
 }
 
 TEST(ScrollFinder, TheRowsLaidBareAreChargedWhatTheScrollAddsToThem) {
@@ -169,6 +178,14 @@ TEST(ScrollFinder, TheRegionSetAlreadyCostsNoMargins) {
     EXPECT_EQ(s.find(), std::nullopt);
     s.region = ScrollMove{0, 2, 0, 4, 0};
     EXPECT_EQ(s.find(), (ScrollMove{0, 2, 0, 4, 1}));
+    // Inside a region set already, two rows of two cells save more than the scroll costs; of
+    // one cell, less.
+    Scene two{list(0, 3, 2), list(1, 3, 2)};
+    two.region = ScrollMove{0, 2, 0, 1, 0};
+    EXPECT_EQ(two.find(), (ScrollMove{0, 2, 0, 1, 1}));
+    Scene one{list(0, 3, 1), list(1, 3, 1)};
+    one.region = ScrollMove{0, 2, 0, 0, 0};
+    EXPECT_EQ(one.find(), std::nullopt);
 }
 
 TEST(ScrollFinder, InsideAFramesSidesWhereMarginsAllow) {
