@@ -12,11 +12,11 @@ namespace {
 // Unchanged cells between two changed ones are sent again rather than skipped over when
 // there are at most this many and they need no colour change: cheaper than a cursor move.
 constexpr int maxRewrittenGap = 3;
-// A run of cells of one colour is erased (ECH) rather than written from this length on; from
-// a longer one when a cell right after it needs drawing, since the erase does not move the
-// cursor past the run.
-constexpr int minErasedRun = 6;
-constexpr int minErasedRunBeforeMore = 10;
+// A run of cells of one colour is erased (ECH, four bytes below ten cells) rather than written
+// from this length on; from a longer one when a cell right after it needs drawing, since the
+// erase does not move the cursor past the run and the move costs four bytes more.
+constexpr int minErasedRun = 5;
+constexpr int minErasedRunBeforeMore = 9;
 constexpr uint8_t fullBlock = 0xDB;
 
 bool blankGlyph(uint8_t ch) {

@@ -8,6 +8,7 @@
 #include "frontend/frame.h"
 #include "frontend/pen.h"
 #include "frontend/renderer.h"
+#include "tests/machine/video_test_support.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -73,6 +74,18 @@ TEST_F(RendererBytes, AfterAResetTheFirstCellsGetEveryColourAndMode) {
     for (int slot = 0; slot < 16; ++slot)
         end = first.find('\a', end) + 1;
     EXPECT_EQ(first.substr(end, 10), "\x1b[0;93;44m");
+    // A terminal with left and right margins may have them on from another program.
+    frontend::Renderer withMargins(paletteAndMargins);
+    EXPECT_EQ(render(withMargins).rfind("\x1b[r\x1b[?69l\x1b]", 0), 0u);
+}
+
+// Changes that cost the same to reach are drawn in reading order.
+TEST_F(RendererBytes, TiesGoInReadingOrder) {
+    frontend::Renderer r(direct);
+    (void)render(r);
+    put(20, 3, 'X', 0x07);
+    put(20, 5, 'Y', 0x07);
+    EXPECT_EQ(render(r), "\x1b[4;21HX\x1b[6;21HY");
 }
 
 TEST_F(RendererBytes, BlanksWhoseUnseenColourChangesSendNothing) {
@@ -102,6 +115,32 @@ TEST_F(RendererBytes, ARunOfOneColourIsErased) {
     for (int c = 10; c < 50; ++c)
         put(c, 3, ' ', 0x10);
     EXPECT_EQ(render(r), "\x1b[4;11H\x1b[48;2;0;0;170m\x1b[40X");
+}
+
+// An erase of fewer than ten cells takes four bytes, so it pays from five cells on; with a
+// cell to draw right after the run, the cursor's move over the run takes four more.
+TEST_F(RendererBytes, AnEraseOnlyWhereItIsShorter) {
+    const struct {
+        int run;
+        bool followed;
+        const char* bytes;
+    } cases[] = {
+        {4, false, "\x1b[4;11H\x1b[48;2;0;0;170m    "},
+        {5, false, "\x1b[4;11H\x1b[48;2;0;0;170m\x1b[5X"},
+        {8, true, "\x1b[4;11H\x1b[48;2;0;0;170m        X"},
+        {9, true, "\x1b[4;11H\x1b[48;2;0;0;170m\x1b[9X\x1b[9CX"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.run);
+        fill(' ', 0x07);
+        frontend::Renderer r(direct);
+        (void)render(r);
+        for (int column = 10; column < 10 + c.run; ++column)
+            put(column, 3, ' ', 0x10);
+        if (c.followed)
+            put(10 + c.run, 3, 'X', 0x17);
+        EXPECT_EQ(render(r), c.bytes);
+    }
 }
 
 TEST_F(RendererBytes, ARunOfOneGlyphIsRepeated) {
@@ -188,6 +227,32 @@ TEST_F(RendererBytes, WithoutBackgroundEraseBlanksAreWrittenAndAScrollPaysForWha
         EXPECT_EQ(render(r), erases ? "\x1b[11;21H\x1b[48;2;0;0;170m\x1b[40X"
                                     : "\x1b[11;21H\x1b[48;2;0;0;170m \x1b[39b");
     }
+}
+
+// On the monochrome adapter's underlined text the pen is underlined when a scroll comes; the
+// row the scroll lays bare is blank all the same (an erase draws no underline), so the fill's
+// pen is not underlined and nothing of the row is drawn again.
+TEST(RendererScroll, TheBareRowsPenIsNotUnderlined) {
+    testing_support::TestMachine mda(testing_support::configFor(machine::Adapter::Mda, 7));
+    mda->video().cursorStart = 0x20;
+    const auto screen = [&mda](int first) {
+        for (int row = 0; row < 25; ++row) {
+            const std::string text = "underlined line " + std::to_string(first + row);
+            for (int column = 0; column < 80; ++column) {
+                uint8_t* cell = mda->at(0xB000, static_cast<uint16_t>((row * 80 + column) * 2));
+                const bool shown = row < 24 || first == 0;
+                cell[0] =
+                    shown ? static_cast<uint8_t>(text[static_cast<size_t>(column) % text.size()])
+                          : ' ';
+                cell[1] = shown ? 0x01 : 0x07;
+            }
+        }
+    };
+    frontend::Renderer r(direct);
+    screen(0);
+    (void)r.render(frontend::captureFrame(mda.machine().panel()));
+    screen(1);
+    EXPECT_EQ(r.render(frontend::captureFrame(mda.machine().panel())), "\x1b[24m\x1b[S");
 }
 
 TEST(CursorMoves, TheShortestFormThatMarginsAllow) {
