@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -120,19 +121,40 @@ TEST(PrinterTargets, ACommandGetsEachPrintoutOnItsInput) {
     EXPECT_EQ(dir.read("out.txt"), "first printout\nEND\nsecond\nEND\n");
 }
 
+bool sigpipePending() {
+    sigset_t pending;
+    sigpending(&pending);
+    return sigismember(&pending, SIGPIPE) == 1;
+}
+
 // A command that ends before it has read its printout is a write fault, not the end of the
 // program (as SIGPIPE would make it). Resetting the printer clears it for a new try. The bytes
-// go one at a time, so the pipe never fills: the write itself meets the missing reader.
+// go one at a time, so the pipe never fills: the write itself meets the missing reader. The
+// SIGPIPE the write raised is taken back; one the program had pending already stays.
 TEST(PrinterTargets, ACommandThatStopsReadingIsAWriteFault) {
-    TestMachine tm(printingTo("|exit 0"));
-    Printer::Printed p;
-    for (int i = 0; i < 500 && (p = print(tm, "x")).taken == 1; ++i)
-        usleep(10'000);
-    EXPECT_EQ(p.taken, 0u);
-    EXPECT_EQ(p.status, 0x98);
-    EXPECT_EQ(biosStatus(tm), 0x98);
-    EXPECT_FALSE(tm->printer().printoutOpen());
-    EXPECT_EQ(testing_support::callInterrupt(tm.machine(), 0x17, 0x0100).ah(), 0x90);
+    sigset_t pipe, before;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &pipe, &before), 0);
+    for (const bool pendingBefore : {false, true}) {
+        SCOPED_TRACE(pendingBefore ? "a SIGPIPE pending before" : "none pending");
+        if (pendingBefore)
+            raise(SIGPIPE);
+        TestMachine tm(printingTo("|exit 0"));
+        Printer::Printed p;
+        for (int i = 0; i < 500 && (p = print(tm, "x")).taken == 1; ++i)
+            usleep(10'000);
+        EXPECT_EQ(p.taken, 0u);
+        EXPECT_EQ(p.status, 0x98);
+        EXPECT_EQ(biosStatus(tm), 0x98);
+        EXPECT_FALSE(tm->printer().printoutOpen());
+        EXPECT_EQ(testing_support::callInterrupt(tm.machine(), 0x17, 0x0100).ah(), 0x90);
+        EXPECT_EQ(sigpipePending(), pendingBefore);
+        const timespec now{0, 0};
+        while (sigtimedwait(&pipe, nullptr, &now) == SIGPIPE) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 // A target that takes nothing for too long is a printer busy for too long.
@@ -190,6 +212,9 @@ TEST(PrinterTargets, ACommandThatStalledIsEndedWithItsPrintout) {
     }
 }
 
+// The reading end of a fifo a case made, closed after the case.
+int fifoReader = -1;
+
 // The host's own target, a name in a folder others may write to, is taken only as a regular
 // file of the user's own with one name, reached without a link; anything else is a printer
 // that is not ready, and nothing is written anywhere. Each stand-in is made by `place` in a
@@ -220,6 +245,13 @@ TEST(PrinterTargets, TheHostsOwnTargetIsOnlyAPlainFileOfTheUsersOwn) {
          },
          false},
         {"a fifo", [](const TempDirectory& d) { mkfifo(d.file("LPT1.PRN").c_str(), 0666); }, false},
+        {"a fifo someone reads, which the open would reach",
+         [](const TempDirectory& d) {
+             mkfifo(d.file("LPT1.PRN").c_str(), 0666);
+             fifoReader = open(d.file("LPT1.PRN").c_str(), O_RDONLY | O_NONBLOCK);
+             ASSERT_GE(fifoReader, 0);
+         },
+         false},
         {"a directory", [](const TempDirectory& d) { mkdir(d.file("LPT1.PRN").c_str(), 0777); },
          false},
         {"another user's file",
@@ -243,6 +275,12 @@ TEST(PrinterTargets, TheHostsOwnTargetIsOnlyAPlainFileOfTheUsersOwn) {
         tm->printer().endPrintout();
         EXPECT_EQ(dir.read("victim"), "victim's own\n");
         EXPECT_FALSE(std::filesystem::exists(dir.file("made-by-us")));
+        if (fifoReader >= 0) {
+            char got[8];
+            EXPECT_LE(read(fifoReader, got, sizeof got), 0) << "nothing reached the fifo";
+            close(fifoReader);
+            fifoReader = -1;
+        }
         if (c.ready) {
             EXPECT_TRUE(dir.read("LPT1.PRN").ends_with("printed"));
             struct stat st {};
@@ -319,15 +357,32 @@ TEST(PrinterTargets, APrintoutLocksItsTargetUntilItEnds) {
     close(started[0]);
 }
 
-// A lock that stays taken past the wait is a printer that cannot be opened.
+// A lock that stays taken past the wait is a printer that cannot be opened, once the wait is
+// over and not long after.
 TEST(PrinterTargets, ATargetLockedTooLongIsNotOpened) {
     TempDirectory dir;
     dir.write("LPT1.PRN", "");
     const int holder = open(dir.file("LPT1.PRN").c_str(), O_RDONLY);
     ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(HostPrintout::open(dir.file("LPT1.PRN"), {}, 50), nullptr);
+    const auto waited = std::chrono::steady_clock::now() - before;
+    EXPECT_GE(waited, std::chrono::milliseconds(50));
+    EXPECT_LT(waited, std::chrono::milliseconds(1000));
     close(holder);
     EXPECT_NE(HostPrintout::open(dir.file("LPT1.PRN"), {}, 50), nullptr);
+}
+
+// A look at whether the target is free shares its lock: another process's printer looking at
+// the same moment is no printout, and this one is ready all the same.
+TEST(PrinterTargets, ALookIsNoPrintoutToAnotherLook) {
+    TempDirectory dir;
+    dir.write("LPT1.PRN", "");
+    const int looker = open(dir.file("LPT1.PRN").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(looker, LOCK_SH), 0);
+    TestMachine tm(printingTo(dir.file("LPT1.PRN"), true));
+    EXPECT_EQ(biosStatus(tm), 0x90);
+    close(looker);
 }
 
 }  // namespace
