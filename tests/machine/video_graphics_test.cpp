@@ -144,11 +144,17 @@ bool allOf(const GraphicsPicture& p, Rgb colour) {
     return true;
 }
 
-// Junk over the whole of the mode's memory, through every plane where there are planes.
+// Junk over the whole of the mode's memory: 64 KB at A000h, 32 KB at B800h; where there are
+// planes, junk of its own in each, written through the map mask.
 void scribble(machine::Machine& m, uint16_t segment) {
+    const bool planar = m.videoAdapter().planes().active();
+    const uint32_t bytes = segment == 0xA000 ? 0x10000 : 0x8000;
+    for (int plane = 0; plane < (planar ? 4 : 1); ++plane) {
+        selectPlanes(m, planar ? static_cast<uint8_t>(1 << plane) : 0x0F);
+        for (uint32_t i = 0; i < bytes; ++i)
+            m.poke8(segment * 16u + i, static_cast<uint8_t>(i * 7 + 1 + plane * 64));
+    }
     selectPlanes(m, 0x0F);
-    for (uint32_t i = 0; i < 0x8000; ++i)
-        m.poke8(segment * 16u + i, static_cast<uint8_t>(i * 7 + 1));
     m.delay(1);
 }
 
@@ -189,6 +195,9 @@ TEST_P(ModeLayout, TheModeSetFillsTheBiosDataAndClearsThePictureUnlessAskedToKee
     EXPECT_EQ(picture(m), before);
     const bool reportsKeep = c.adapter != Adapter::Cga && c.adapter != Adapter::Mcga;
     EXPECT_EQ(call10(m, 0x0F00).al(), reportsKeep ? (0x80 | c.mode) : c.mode);
+    call10(m, c.mode);
+    EXPECT_EQ(call10(m, 0x0F00).al(), c.mode) << "a mode set that clears says so again";
+    EXPECT_TRUE(allOf(picture(m), black));
 }
 
 INSTANTIATE_TEST_SUITE_P(Video, ModeLayout, ::testing::ValuesIn(layoutCases),
@@ -409,6 +418,11 @@ TEST(Planes, TheGraphicsControllerShapesEachStore) {
          0x0F,
          0xF0,
          {0xFF, 0x03, 0xF5, 0x0F}},
+        {"write mode 3 under the bit mask too",
+         {{0x05, 0x03}, {0x00, 0x05}, {0x08, 0x3C}},
+         0x0F,
+         0xF0,
+         {0x3F, 0x03, 0x75, 0xCF}},
     };
     constexpr std::array<uint8_t, 4> start{0x0F, 0x33, 0x55, 0xFF};
     constexpr uint32_t byte = 0xA0000 + 100, other = 0xA0000 + 200;
