@@ -76,9 +76,11 @@ Sent parse(const std::string& out) {
     const std::string packed = decode(text);
     std::string raw(1 << 22, '\0');
     uLongf size = static_cast<uLongf>(raw.size());
-    if (uncompress(reinterpret_cast<Bytef*>(raw.data()), &size,
-                   reinterpret_cast<const Bytef*>(packed.data()),
-                   static_cast<uLong>(packed.size())) == Z_OK)
+    uLong taken = static_cast<uLong>(packed.size());
+    // The payload is the stream and nothing after it.
+    if (uncompress2(reinterpret_cast<Bytef*>(raw.data()), &size,
+                    reinterpret_cast<const Bytef*>(packed.data()), &taken) == Z_OK &&
+        taken == packed.size())
         s.data = raw.substr(0, size);
     return s;
 }

@@ -354,6 +354,14 @@ TEST(PictureRenderer, SymbolsShowThePicturesColoursInTheRightCells) {
                 }
             }
             EXPECT_FALSE(term.cursorVisible());
+            if (depth == frontend::ColourDepth::Xterm256) {
+                // The 240 colours every terminal shows alike, never its own 16, which a
+                // theme may have changed: black too is the cube's.
+                const std::string out = render(r, quadrants(), {80, 24, 0, 0});
+                for (size_t at = out.find(";5;"); at != std::string::npos;
+                     at = out.find(";5;", at + 1))
+                    EXPECT_GE(std::atoi(out.c_str() + at + 3), 16) << out.substr(at - 2, 8);
+            }
         }
     }
 }
@@ -399,6 +407,19 @@ TEST(PictureRenderer, OnTheLinuxConsoleOnlyItsFontsBlocksAndItsSlots) {
             p = semicolon + 1;
         }
     }
+    // White is the console's bright white, slot 15 (its edge with black a half block in it).
+    PictureRenderer bright;
+    bright.setProfile({frontend::ColourDepth::TrueColour, frontend::PaletteControl::LinuxConsole},
+                      GraphicsProtocol::Symbols);
+    const std::string whiteOut = render(bright,
+                                        pictureOf(320, 200,
+                                                  [](int x, int) {
+                                                      return x < 160 ? Rgb{255, 255, 255} : black;
+                                                  }),
+                                        {80, 25, 0, 0});
+    EXPECT_TRUE(whiteOut.find("[97") != std::string::npos ||
+                whiteOut.find(";97") != std::string::npos)
+        << whiteOut.substr(0, 200);
     // Every character drawn is one the console's font has.
     EmulatedTerminal term;
     term.feed(out);
@@ -468,6 +489,18 @@ TEST(PictureRenderer, SymbolsSendOnlyTheCellsThatChanged) {
 }
 
 TEST(PictureRenderer, ANewSizeDrawsEverythingAgain) {
+    // Each way of drawing clears the screen for its new size first; kitty deletes its images.
+    for (const auto protocol : {GraphicsProtocol::Sixel, GraphicsProtocol::Kitty,
+                                GraphicsProtocol::Iterm, GraphicsProtocol::Symbols}) {
+        SCOPED_TRACE(static_cast<int>(protocol));
+        PictureRenderer again;
+        again.setProfile(truecolour(), protocol);
+        (void)render(again, quadrants(), {80, 25, 8, 16});
+        const std::string resized = render(again, quadrants(), {100, 30, 8, 16});
+        EXPECT_NE(resized.find("\x1b[2J"), std::string::npos);
+        EXPECT_EQ(resized.find("\x1b_Ga=d,d=A") != std::string::npos,
+                  protocol == GraphicsProtocol::Kitty);
+    }
     PictureRenderer r;
     r.setProfile(truecolour(), GraphicsProtocol::Symbols);
     (void)render(r, quadrants(), {80, 25, 0, 0});

@@ -98,6 +98,16 @@ TEST_F(RendererBytes, BlanksWhoseUnseenColourChangesSendNothing) {
     EXPECT_EQ(render(r), "");
 }
 
+// A blank between two cells of one pen is written with them, whatever its unseen foreground.
+TEST_F(RendererBytes, ABlankOfAnotherForegroundJoinsTheCellsAround) {
+    frontend::Renderer r(direct);
+    (void)render(r);
+    put(10, 3, 'X', 0x1F);
+    put(11, 3, ' ', 0x14);
+    put(12, 3, 'Y', 0x1F);
+    EXPECT_EQ(render(r), "\x1b[4;11H\x1b[38;2;255;255;255;48;2;0;0;170mX Y");
+}
+
 TEST_F(RendererBytes, AFullBlockIsSentAsItselfNeverAsABlank) {
     frontend::Renderer r(direct);
     (void)render(r);

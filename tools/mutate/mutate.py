@@ -5,7 +5,8 @@ Each fault of faults.txt replaces one piece of text (found exactly once in its f
 Workers each keep a copy of the tree and a build of their own under build/mutate/, so the work
 tree and its builds are never touched. For each fault a worker plants it in its copy, rebuilds
 the test programs that link the file, runs their tests and puts the file back. The fault is
-caught when a test fails or times out, survived when every test passes; one that does not build
+caught when a test fails or times out, or a check the build makes refuses it (the packer checks
+that the shipped picture decodes back); survived when every test passes; one the compiler refuses
 is stillborn and counts for nothing. Faults whose note starts with "equivalent:" are judged by
 hand to change nothing a user or caller can see; they are not run and the note says why.
 
@@ -40,6 +41,9 @@ SUITES = [
     ("frontend/", ["test_frontend"], r"^frontend\."),
     ("machine/video/", ["test_machine", "test_picshow"], r"^(machine|picshow)\."),
     ("machine/bios/video", ["test_machine", "test_picshow"], r"^(machine|picshow)\."),
+    # The printer's end-to-end runs print from docview into files and commands for real.
+    ("machine/devices/", ["test_machine", "docview"],
+     r"^(machine\.|e2e_printing$|e2e_printout_safety$)"),
     ("machine/", ["test_machine"], r"^machine\."),
     ("picshow/", ["test_picshow"], r"^picshow\."),
     ("tools/picpack/", ["test_tools", "picpack", "picshow"], r"^(tools\.|bounded_reads$)"),
@@ -146,14 +150,18 @@ class Worker:
             code, out = run(["cmake", "--build", self.build, "-j", str(self.build_jobs),
                              "--target", *targets], timeout=900)
             if code != 0:
+                # A fault the compiler refuses never ran; one that a step of the build itself
+                # refuses (the packer checks the shipped picture decodes back) was caught.
+                if code is not None and "error:" not in out:
+                    return "caught", "the build: " + last_failure(out)
                 return "stillborn", last_error(out)
             # Every test is run (no stopping at the first failure), so that the row names all
             # the tests that saw the fault.
             code, out = run(["ctest", "--test-dir", self.build, "-R", pattern, "-j",
                              str(self.build_jobs), "--timeout", str(self.test_timeout)],
                             timeout=3600)
-            failed = re.findall(r"^\s*\d+ - (\S+) \((Failed|Timeout|SEGFAULT|Subprocess aborted|"
-                                r"Child aborted|Exception|Not Run)[^)]*\)", out, re.M)
+            failed = re.findall(r"^\s*\d+ - (\S+) .*?\((Failed|Timeout|SEGFAULT|Subprocess aborted|"
+                                r"Child aborted|Exception|Not Run)[^)]*\)\s*$", out, re.M)
             if code == 0:
                 return "survived", ""
             if code is None:
@@ -168,6 +176,13 @@ class Worker:
 def same_bytes(a, b):
     with open(a, "rb") as x, open(b, "rb") as y:
         return x.read() == y.read()
+
+
+def last_failure(out):
+    for line in reversed(out.splitlines()):
+        if "what():" in line:
+            return line.strip()[:200]
+    return "a build step failed"
 
 
 def last_error(out):
@@ -226,7 +241,8 @@ def main():
     if args.only:
         todo = [f for f in todo if re.search(args.only, f.path)]
     if args.survivors:
-        todo = [f for f in todo if results.get(key_of(f), ("not run",))[0] in ("survived", "not run")]
+        todo = [f for f in todo if results.get(key_of(f), ("not run",))[0]
+                in ("survived", "stillborn", "not run")]
     elif not args.again:
         todo = [f for f in todo if key_of(f) not in results]
     # Faults of one file run on one worker in turn where they can, so a rebuild is of one file.
