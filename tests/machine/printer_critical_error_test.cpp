@@ -9,6 +9,7 @@
 
 #include "machine/devices/printer.h"
 #include "machine/dos/critical_error.h"
+#include "machine/dos/printer_driver.h"
 #include "tests/support/test_machine.h"
 
 using machine::PrinterConfig;
@@ -236,6 +237,36 @@ TEST(PrinterCriticalError, DosAsksTheUserWhenTheProgramHasNoHandler) {
             const Registers cursor = testing_support::callInterrupt(tm.machine(), 0x10, 0x0300);
             EXPECT_EQ(cursor.dx, 0x0300) << "the next line, row 4, column 1";
         }
+    }
+}
+
+// The prompt names a disk by its drive letter (AL, 0 for A) and a character device by the name
+// in its header at BP:SI; bit 0 of AH tells a write from a read.
+TEST(PrinterCriticalError, DosPromptNamesTheDriveOrTheDevice) {
+    const machine::DeviceHeaderAddress lpt1 = machine::headerOf(machine::PrinterDevice::Lpt1);
+    const struct {
+        uint8_t ah, al;
+        uint16_t di;
+        const char* message;
+    } cases[] = {
+        {0x00, 2, 2, "Not ready error reading drive C"},
+        {0x01, 0, 0x0A, "Write fault error writing drive A"},
+        {0x80, 0, 0x0C, "General failure error reading device LPT1"},
+        {0x81, 0, 9, "Printer out of paper error writing device LPT1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        TestMachine tm;
+        tm.script().key(10, 'i');
+        Registers r;
+        r.setAh(c.ah);
+        r.setAl(c.al);
+        r.di = c.di;
+        r.bp = lpt1.segment;
+        r.si = lpt1.offset;
+        tm->interrupt(0x24, r);
+        EXPECT_EQ(r.al(), 0) << "ignore";
+        EXPECT_EQ(rowText(tm, 2), c.message) << screenText(tm);
     }
 }
 

@@ -204,8 +204,12 @@ TEST(PictureDisplay, ShowsPlanarPicturesThroughTheEgaPalette) {
         int width, height, depth;
         uint8_t mode;
         int lines;
+        bool thresholds = false;  // a palette of the values either side of the EGA's steps
     } cases[] = {
         {"VGA shows all 480 lines", Adapter::VgaColour, 640, 480, 4, 0x12, 480},
+        {"the palette's values either side of each of the EGA's steps", Adapter::EgaColour, 640,
+         350, 4, 0x10, 350, true},
+        {"a line that ends inside a byte", Adapter::EgaColour, 604, 350, 3, 0x10, 350},
         {"EGA shows the first 350", Adapter::EgaColour, 640, 480, 4, 0x10, 350},
         {"two planes", Adapter::VgaColour, 640, 200, 2, 0x12, 200},
         {"three planes on the EGA", Adapter::EgaColour, 600, 350, 3, 0x10, 350},
@@ -213,7 +217,12 @@ TEST(PictureDisplay, ShowsPlanarPicturesThroughTheEgaPalette) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const IndexedPicture picture = pattern(c.width, c.height, c.depth);
+        IndexedPicture picture = pattern(c.width, c.height, c.depth);
+        if (c.thresholds) {
+            constexpr uint8_t sides[] = {51, 52, 119, 120, 187, 188};
+            for (size_t i = 0; i < 16; ++i)
+                picture.palette[i] = {sides[i % 6], sides[(i + 2) % 6], sides[(i + 4) % 6]};
+        }
         const PictureRun run = runPicture(pcWith(c.adapter), loadImageOf(picture));
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.modeAtWait, c.mode);
@@ -261,6 +270,18 @@ TEST(PictureDisplay, ShowsDepth1PicturesInEveryModeThatTakesThem) {
         EXPECT_EQ(run.modeAtEnd, c.endMode);
         EXPECT_TRUE(run.interruptsOnAtWait);
         const bool hercules = c.adapter == Adapter::Hercules;
+        if (hercules) {
+            // The card's 6845 programmed for graphics, all twelve registers, and for text
+            // again at the end (its cursor in the last two).
+            const std::array<uint8_t, 12> graphics{0x35, 0x2D, 0x2E, 0x07, 0x5B, 0x02,
+                                                   0x57, 0x57, 0x02, 0x03, 0x00, 0x00};
+            const std::array<uint8_t, 12> text{0x61, 0x50, 0x52, 0x0F, 0x19, 0x06,
+                                               0x19, 0x19, 0x02, 0x0D, 0x0B, 0x0C};
+            for (size_t i = 0; i < 12; ++i) {
+                EXPECT_EQ(run.crtcAtWait[i], graphics[i]) << "register " << i;
+                EXPECT_EQ(run.crtcAtEnd[i], text[i]) << "register " << i;
+            }
+        }
         // The Hercules card shows its set pixels in its display's one colour.
         const machine::Rgb on = hercules ? run.shown.pixels[3] : white;
         ASSERT_NE(picture.at(3, 0), 0);
@@ -364,17 +385,22 @@ TEST(PictureDisplay, DataOfCountZeroRunsEndsAtItsSegmentsEnd) {
         Adapter adapter;
         int width, height, depth;
         size_t pairs;
+        bool oddStart = false;  // a literal 0 first: the segment's last byte is a run's mark
     } cases[] = {
         {Adapter::VgaColour, 320, 200, 8, 32 * 1024},
         {Adapter::VgaColour, 320, 200, 8, 40 * 1024},
+        {Adapter::VgaColour, 320, 200, 8, 40 * 1024, true},
         {Adapter::EgaColour, 640, 350, 4, 40 * 1024},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.depth);
         SCOPED_TRACE(c.pairs);
+        SCOPED_TRACE(c.oddStart);
+        std::vector<uint8_t> data = countZeroRuns(c.pairs);
+        if (c.oddStart)
+            data.insert(data.begin(), 0x00);
         const PictureRun run = runPicture(
-            pcWith(c.adapter),
-            withRunLengthData(pattern(c.width, c.height, c.depth), countZeroRuns(c.pairs)));
+            pcWith(c.adapter), withRunLengthData(pattern(c.width, c.height, c.depth), data));
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_TRUE(run.waited);
         const auto blank = [](auto begin, auto end) {

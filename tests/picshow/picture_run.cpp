@@ -45,6 +45,7 @@ class KeyWaitHost : public machine::HeadlessHost {
                                           planes.plane(p) + machine::PlanarMemory::planeBytes);
             }
             run_.interruptsOnAtWait = m.interruptFlag();
+            run_.crtcAtWait = m.videoAdapter().registers().crtc;
             script().key(10, ' ', 0x39);
         }
         HeadlessHost::waitForKey(panel);
@@ -93,6 +94,7 @@ PictureRun runPicture(const machine::MachineConfig& config, std::span<const uint
     run.exitCode = m.run([] { picshow::showPicture(); });
     run.memoryAtEnd = displayMemory(m);
     run.modeAtEnd = m.peek8(machine::bda::videoMode);
+    run.crtcAtEnd = m.videoAdapter().registers().crtc;
     run.adapterCode = m.peek16(machine::linearAddress(image, picshow::layout::adapterCode));
     run.firstRow = firstRowOf(m, run.modeAtEnd == 7);
     run.elapsedUs = m.clock().elapsedUs();

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -22,6 +23,7 @@ struct PictureRun {
     std::vector<uint8_t> memoryAtWait;           // A0000h to BFFFFh at the key wait
     std::vector<uint8_t> memoryAtEnd;            // the same when the program has ended
     bool interruptsOnAtWait = false;
+    std::array<uint8_t, 0x19> crtcAtWait{}, crtcAtEnd{};  // the CRT controller's registers
     uint8_t modeAtEnd = 0;
     uint16_t adapterCode = 0;  // as the display code left it in its working storage
     std::string firstRow;      // the text page's first row at the end (the messages)

@@ -183,6 +183,19 @@ TEST(Packer, DepthOneDithersAGreyIntoBothColours) {
     const auto flat = picpack::packPng(encodePng(40, 40, PNG_FORMAT_RGB, rgb), optionsFor(1));
     const picpack::IndexedPicture flatShown = picpack::decodeLoadImage(flat.image);
     EXPECT_EQ(flatShown.pixels, Bytes(1600, 0));
+    // A level past either end is that end.
+    for (const auto& [level, end] : {std::pair{3.0f, 1.0f}, std::pair{-1.0f, 0.0f}}) {
+        SCOPED_TRACE(level);
+        picpack::PackOptions past = optionsFor(1), at = optionsFor(1);
+        past.dither = level;
+        at.dither = end;
+        EXPECT_EQ(picpack::decodeLoadImage(
+                      picpack::packPng(encodePng(40, 40, PNG_FORMAT_RGB, rgb), past).image)
+                      .pixels,
+                  picpack::decodeLoadImage(
+                      picpack::packPng(encodePng(40, 40, PNG_FORMAT_RGB, rgb), at).image)
+                      .pixels);
+    }
 }
 
 TEST(Packer, TransparencyIsLaidOverBlack) {

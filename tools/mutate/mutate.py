@@ -166,6 +166,8 @@ class Worker:
                 return "survived", ""
             if code is None:
                 return "caught", "the run timed out"
+            if not failed:
+                return "caught", "ctest failed: " + " / ".join(out.strip().splitlines()[-3:])[:300]
             names = [f"{name} ({why})" for name, why in failed]
             return "caught", ", ".join(names[:6]) + (f" and {len(names) - 6} more" if len(names) > 6 else "")
         finally:
@@ -221,6 +223,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--faults", default=os.path.join(HERE, "faults.txt"))
     parser.add_argument("--only", help="run the faults whose file matches this pattern")
+    parser.add_argument("--note", help="run the faults whose note matches this pattern")
     parser.add_argument("--survivors", action="store_true",
                         help="run only those that survived (or were not run) last time")
     parser.add_argument("--again", action="store_true", help="run faults that have a result too")
@@ -240,6 +243,8 @@ def main():
     todo = [f for f in faults if not f.note.startswith("equivalent:")]
     if args.only:
         todo = [f for f in todo if re.search(args.only, f.path)]
+    if args.note:
+        todo = [f for f in todo if re.search(args.note, f.note)]
     if args.survivors:
         todo = [f for f in todo if results.get(key_of(f), ("not run",))[0]
                 in ("survived", "stillborn", "not run")]
