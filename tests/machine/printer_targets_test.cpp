@@ -6,10 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "machine/devices/host_printout.h"
@@ -290,6 +293,32 @@ TEST(PrinterTargets, TheHostsOwnTargetIsOnlyAPlainFileOfTheUsersOwn) {
             }
         }
     }
+}
+
+// The name is looked at before the open and what was opened after it, yet a link put in its
+// place between the two must not be followed: here a thread swaps a plain file of the user's
+// own and a link to the victim back and forth under the name while printouts open it.
+TEST(PrinterTargets, TheHostsOwnTargetIsNotFollowedThroughALinkSwappedIn) {
+    TempDirectory dir;
+    dir.write("victim", "victim's own\n");
+    dir.write("LPT1.PRN", "");
+    ASSERT_EQ(symlink(dir.file("victim").c_str(), dir.file("swap").c_str()), 0);
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+        while (!done)
+            renameat2(AT_FDCWD, dir.file("LPT1.PRN").c_str(), AT_FDCWD, dir.file("swap").c_str(),
+                      RENAME_EXCHANGE);
+    });
+    const machine::PrintoutRules own{true, {}};
+    for (int i = 0; i < 20000; ++i) {
+        if (const auto printout = HostPrintout::open(dir.file("LPT1.PRN"), own, 0)) {
+            const uint8_t byte = 'x';
+            printout->write(&byte, 1);
+        }
+    }
+    done = true;
+    swapper.join();
+    EXPECT_EQ(dir.read("victim"), "victim's own\n");
 }
 
 // A target the user named is taken as it stands: through a link, as here, or a device.
