@@ -98,14 +98,29 @@ TEST_F(RendererBytes, BlanksWhoseUnseenColourChangesSendNothing) {
     EXPECT_EQ(render(r), "");
 }
 
-// A blank between two cells of one pen is written with them, whatever its unseen foreground.
+// A blank between two cells of one pen is written with them, whatever its unseen foreground:
+// new, or unchanged and written again rather than moved over.
 TEST_F(RendererBytes, ABlankOfAnotherForegroundJoinsTheCellsAround) {
-    frontend::Renderer r(direct);
-    (void)render(r);
-    put(10, 3, 'X', 0x1F);
-    put(11, 3, ' ', 0x14);
-    put(12, 3, 'Y', 0x1F);
-    EXPECT_EQ(render(r), "\x1b[4;11H\x1b[38;2;255;255;255;48;2;0;0;170mX Y");
+    const struct {
+        bool blankBefore;
+        const char* bytes;
+    } cases[] = {
+        {false, "\x1b[4;11H\x1b[38;2;255;255;255;48;2;0;0;170mX Y"},
+        // The blank was drawn last: the cursor and the background are there already.
+        {true, "\x1b[2D\x1b[38;2;255;255;255mX Y"},
+    };
+    for (const auto& [blankBefore, bytes] : cases) {
+        SCOPED_TRACE(blankBefore);
+        fill(' ', 0x07);
+        if (blankBefore)
+            put(11, 3, ' ', 0x14);
+        frontend::Renderer r(direct);
+        (void)render(r);
+        put(10, 3, 'X', 0x1F);
+        put(11, 3, ' ', 0x14);
+        put(12, 3, 'Y', 0x1F);
+        EXPECT_EQ(render(r), bytes);
+    }
 }
 
 TEST_F(RendererBytes, AFullBlockIsSentAsItselfNeverAsABlank) {
