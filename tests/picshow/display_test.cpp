@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,23 @@ const machine::Rgb black{};
 
 // ---- which adapter, and what the program says ---------------------------------------------
 
+// Takes modes out of the video BIOS's static functionality table (bit n of its bytes 0 to 2
+// for mode n), which service 1Bh points at.
+std::function<void(machine::Machine&)> withoutModes(std::vector<uint8_t> modes) {
+    if (modes.empty())
+        return {};
+    return [modes](machine::Machine& m) {
+        machine::Registers r;
+        r.ax = 0x1B00;
+        r.es = 0x9000;
+        r.di = 0;
+        m.interrupt(0x10, r);
+        const uint32_t table = machine::linearAddress(m.peek16(0x90002), m.peek16(0x90000));
+        for (const uint8_t mode : modes)
+            *m.linear(table + mode / 8) &= static_cast<uint8_t>(~(1u << (mode % 8)));
+    };
+}
+
 TEST(PictureDisplay, TellsTheAdaptersApartAndAnswersEach) {
     const std::vector<uint8_t> depth8 = loadImageOf(pattern(320, 200, 8));
     const struct {
@@ -102,8 +120,14 @@ TEST(PictureDisplay, TellsTheAdaptersApartAndAnswersEach) {
         uint16_t code;
         int exitCode;
         const char* message;
+        std::vector<uint8_t> without = {};  // modes the BIOS's functionality table leaves out
     } cases[] = {
         {"VGA", Adapter::VgaColour, 9, 0, ""},
+        // A BIOS with service 1Bh is taken by the modes its table offers: 10h and 0Fh
+        // without 11h are an EGA's, one of 10h and 0Fh alone a CGA's.
+        {"1Bh without 11h", Adapter::VgaColour, 3, 2, wrongAdapter, {0x11}},
+        {"1Bh without 11h and 10h", Adapter::VgaColour, 1, 2, wrongAdapter, {0x10, 0x11}},
+        {"1Bh without 11h and 0Fh", Adapter::VgaColour, 1, 2, wrongAdapter, {0x0F, 0x11}},
         // The MCGA's BIOS offers mode 11h but lives in the system board's ROM: without an
         // option ROM the probe finds memory at B800h and takes it for a CGA.
         {"MCGA has no option ROM", Adapter::Mcga, 1, 2, wrongAdapter},
@@ -118,7 +142,8 @@ TEST(PictureDisplay, TellsTheAdaptersApartAndAnswersEach) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const PictureRun run = runPicture(pcWith(c.adapter), depth8);
+        const PictureRun run = runPicture(pcWith(c.adapter), depth8, Key::AfterTheWait,
+                                          picpack::shippedCodeBytes, withoutModes(c.without));
         EXPECT_EQ(run.adapterCode, c.code);
         EXPECT_EQ(run.exitCode, c.exitCode);
         if (c.exitCode != 0) {

@@ -75,7 +75,8 @@ std::vector<uint8_t> loadImageOf(const picpack::IndexedPicture& picture, bool ru
 }
 
 PictureRun runPicture(const machine::MachineConfig& config, std::span<const uint8_t> loadImage,
-                      Key key, size_t codeBytes) {
+                      Key key, size_t codeBytes,
+                      const std::function<void(machine::Machine&)>& before) {
     PictureRun run;
     KeyWaitHost host(run);
     machine::MachineConfig pc = config;
@@ -91,6 +92,8 @@ PictureRun runPicture(const machine::MachineConfig& config, std::span<const uint
     const uint16_t image = loaded->imageSegment;
     if (key == Key::AlreadyWaiting)
         m.keyboard().push({' ', 0x39, 0});  // in the buffer before the program starts
+    if (before)
+        before(m);
     run.exitCode = m.run([] { picshow::showPicture(); });
     run.memoryAtEnd = displayMemory(m);
     run.modeAtEnd = m.peek8(machine::bda::videoMode);

@@ -1,11 +1,13 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "machine/core/config.h"
+#include "machine/core/machine.h"
 #include "machine/video/graphics_page.h"
 #include "tools/picpack/indexed_picture.h"
 #include "tools/picpack/load_image.h"
@@ -36,8 +38,10 @@ enum class Key { AfterTheWait, AlreadyWaiting };
 // Runs the picture program on a headless PC with this configuration, its load image loaded by
 // DOS's loader from a DOS executable around `loadImage`, whose display code is `codeBytes`
 // long.
+// `before`, when given, works on the PC before the program starts (a BIOS table changed).
 PictureRun runPicture(const machine::MachineConfig& config, std::span<const uint8_t> loadImage,
-                      Key key = Key::AfterTheWait, size_t codeBytes = picpack::shippedCodeBytes);
+                      Key key = Key::AfterTheWait, size_t codeBytes = picpack::shippedCodeBytes,
+                      const std::function<void(machine::Machine&)>& before = {});
 
 // The load image of a picture as the packer makes it, run-length coded or raw, with display
 // code of `codeBytes` bytes.
