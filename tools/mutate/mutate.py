@@ -129,11 +129,14 @@ class Worker:
             source, copy = os.path.join(TREE, name), os.path.join(self.tree, name)
             if not name or not os.path.isfile(source):
                 continue
-            # Only files that differ are copied, so that a second run rebuilds what changed.
+            # Only files that differ are copied, so that a second run rebuilds what changed;
+            # a copy takes the time it is made, never the source's, which may be older than
+            # what the build made of the copy before.
             if os.path.exists(copy) and same_bytes(source, copy):
                 continue
             os.makedirs(os.path.dirname(copy), exist_ok=True)
-            shutil.copy2(source, copy)
+            shutil.copyfile(source, copy)
+            shutil.copymode(source, copy)
         if not os.path.exists(os.path.join(self.build, "build.ninja")):
             subprocess.run(["cmake", "-S", self.tree, "-B", self.build, "-G", "Ninja",
                             "-DCMAKE_BUILD_TYPE=Debug", "-DCREW_WERROR=OFF"],
@@ -282,7 +285,8 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(len(workers)) as pool:
         list(pool.map(work, workers))
     print(table(faults, results))
-    survivors = [f for f in faults if results.get(key_of(f), ("",))[0] == "survived"]
+    survivors = [f for f in faults if results.get(key_of(f), ("",))[0] == "survived" and
+                 not f.note.startswith("equivalent:")]
     for fault in survivors:
         print(f"survived: faults.txt:{fault.line} {fault.path}: {fault.note}")
 
