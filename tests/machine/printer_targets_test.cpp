@@ -309,8 +309,10 @@ TEST(PrinterTargets, TheHostsOwnTargetIsNotFollowedThroughALinkSwappedIn) {
             renameat2(AT_FDCWD, dir.file("LPT1.PRN").c_str(), AT_FDCWD, dir.file("swap").c_str(),
                       RENAME_EXCHANGE);
     });
+    // Without the guard the victim is printed into within a few thousand opens; the loop ends
+    // there, or after many times that many.
     const machine::PrintoutRules own{true, {}};
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 100000 && (i % 100 != 0 || dir.read("victim") == "victim's own\n"); ++i) {
         if (const auto printout = HostPrintout::open(dir.file("LPT1.PRN"), own, 0)) {
             const uint8_t byte = 'x';
             printout->write(&byte, 1);
