@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -225,17 +226,25 @@ TEST_F(Picpack, WritesOnlyARegularFileOrANewName) {
     EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.exe")));
     EXPECT_EQ(dir.read("target.exe"), program);
 
-    for (const char* refused : {"/dev/null", "fifo.exe", "dangling.exe", "."}) {
+    // The device: as root a null device of the test's own, since a picpack that took it would
+    // rename its output over the system's /dev/null (a mutation run's fault did); otherwise
+    // /dev/null, which only root could replace.
+    std::string device = "/dev/null";
+    if (geteuid() == 0) {
+        device = "null.exe";
+        ASSERT_EQ(mknod(dir.file(device).c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    }
+    for (const std::string& refused :
+         {device, std::string("fifo.exe"), std::string("dangling.exe"), std::string(".")}) {
         SCOPED_TRACE(refused);
         const auto before = files();
-        EXPECT_EQ(run(std::string("in.png --depth 4 --output ") + refused), 1);
-        EXPECT_NE(errors().find(std::string("cannot write ") + refused), std::string::npos)
-            << errors();
+        EXPECT_EQ(run("in.png --depth 4 --output " + refused), 1);
+        EXPECT_NE(errors().find("cannot write " + refused), std::string::npos) << errors();
         EXPECT_EQ(files(), before) << "no temporary file left";
     }
     struct stat st {};
-    ASSERT_EQ(stat("/dev/null", &st), 0);
-    EXPECT_TRUE(S_ISCHR(st.st_mode)) << "/dev/null is still the device";
+    ASSERT_EQ(stat(device.starts_with("/") ? device.c_str() : dir.file(device).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << device << " is still the device";
     EXPECT_TRUE(std::filesystem::is_fifo(dir.file("fifo.exe")));
     EXPECT_FALSE(exists("nowhere.exe"));
 

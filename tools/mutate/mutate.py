@@ -25,6 +25,7 @@ import hashlib
 import os
 import re
 import shutil
+import stat
 import subprocess
 import sys
 import threading
@@ -178,6 +179,14 @@ class Worker:
                 f.write(original)
 
 
+def system_intact():
+    try:
+        st = os.stat("/dev/null")
+    except OSError:
+        return False
+    return stat.S_ISCHR(st.st_mode) and os.major(st.st_rdev) == 1 and os.minor(st.st_rdev) == 3
+
+
 def same_bytes(a, b):
     with open(a, "rb") as x, open(b, "rb") as y:
         return x.read() == y.read()
@@ -261,14 +270,17 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(len(workers)) as pool:
         list(pool.map(Worker.prepare, workers))
 
+    if not system_intact():
+        raise SystemExit("/dev/null is not the null device; put it back before a run")
     lock = threading.Lock()
+    broken = [False]
     queue = collections.deque(todo)
     done = [0]
 
     def work(worker):
         while True:
             with lock:
-                if not queue:
+                if not queue or broken[0]:
                     return
                 fault = queue.popleft()
             started = time.time()
@@ -281,6 +293,12 @@ def main():
                     f.write(f"{key_of(fault)}\t{outcome}\t{seconds:.0f}\t{detail}\n")
                 print(f"[{done[0]}/{len(todo)}] {outcome:9} {seconds:4.0f}s {fault.path}:"
                       f" {fault.note} {detail}", flush=True)
+                # A fault can reach past the tests' folders (a picpack that renames its output
+                # over a device, run as root): the run stops at the first sign of it.
+                if not system_intact():
+                    broken[0] = True
+                    print(f"STOPPED: /dev/null is no longer the null device after {fault.path}: "
+                          f"{fault.note}; put it back (mknod -m 666 /dev/null c 1 3)", flush=True)
 
     with concurrent.futures.ThreadPoolExecutor(len(workers)) as pool:
         list(pool.map(work, workers))
