@@ -219,8 +219,32 @@ TEST(LoadImage, AnyEncodingButTwoIsRaw) {
     EXPECT_EQ(picpack::decodeLoadImage(image).pixels, (Bytes{0xC2, 0x05}));
 }
 
+// At depths 2 to 4 the display code takes a plane line's length from the width alone: the
+// header's bytes a line are not read there.
+TEST(LoadImage, APlanarLinesLengthComesFromTheWidth) {
+    picpack::LoadImageParts parts;
+    parts.width = 9;
+    parts.height = 1;
+    parts.depth = 4;
+    parts.encoding = picpack::Encoding::raw;
+    const Bytes data = {0x80, 0x80, 0, 0, 0, 0, 0, 0};  // pixel 0 and 8 of colour 1
+    parts.data = data;
+    Bytes image = picpack::buildLoadImage(parts);
+    image[picshow::layout::bytesPerLine] = 77;
+    const picpack::IndexedPicture p = picpack::decodeLoadImage(image);
+    EXPECT_EQ(p.pixels, (Bytes{1, 0, 0, 0, 0, 0, 0, 0, 1}));
+}
+
 TEST(LoadImage, ReaderRefusesImagesItCannotRead) {
     EXPECT_THROW(picpack::readLoadImage(Bytes(0x79F, 0)), picpack::PackError);
+    picpack::LoadImageParts none;
+    none.width = 1;
+    none.height = 1;
+    none.depth = 0;  // shows nothing
+    none.encoding = picpack::Encoding::raw;
+    const Bytes pixel = {0};
+    none.data = pixel;
+    EXPECT_THROW(picpack::decodeLoadImage(picpack::buildLoadImage(none)), picpack::PackError);
     picpack::LoadImageParts parts;
     parts.width = 4;
     parts.height = 2;

@@ -278,6 +278,18 @@ Bytes validPng(int width, int height) {
     return encodePng(width, height, PNG_FORMAT_GRAY, Bytes(static_cast<size_t>(width * height), 7));
 }
 
+// The file with a chunk of `length` zero bytes after its header chunk (its CRC not checked:
+// the chunk is refused before anything reads it).
+Bytes withChunk(Bytes file, const char* type, uint32_t length) {
+    Bytes chunk = {static_cast<uint8_t>(length >> 24), static_cast<uint8_t>(length >> 16),
+                   static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.resize(chunk.size() + length + 4, 0);
+    constexpr size_t afterHeader = 8 + 25;  // the signature, then IHDR's length, type, 13, CRC
+    file.insert(file.begin() + afterHeader, chunk.begin(), chunk.end());
+    return file;
+}
+
 Bytes truncated(Bytes file) {
     file.resize(file.size() / 2);
     return file;
@@ -296,15 +308,32 @@ TEST_P(BadInputs, AreRefusedInWords) {
 
 INSTANTIATE_TEST_SUITE_P(
     Packer, BadInputs,
-    testing::Values(BadInput{"Text", Bytes{'h', 'e', 'l', 'l', 'o', '\n', 0, 0, 0}, 8,
-                             "not a PNG file"},
-                    BadInput{"Empty", Bytes{}, 8, "not a PNG file"},
-                    BadInput{"Truncated", truncated(validPng(50, 50)), 8, "unreadable PNG file"},
-                    BadInput{"TooWide", validPng(2049, 1), 8, "at most 2048 x 480"},
-                    BadInput{"TooTall", validPng(1, 481), 4, "at most 2048 x 480"},
-                    BadInput{"DepthFive", validPng(2, 2), 5, "not one of 1, 2, 3, 4 and 8"},
-                    BadInput{"DepthZero", validPng(2, 2), 0, "not one of 1, 2, 3, 4 and 8"}),
+    testing::Values(
+        BadInput{"Text", Bytes{'h', 'e', 'l', 'l', 'o', '\n', 0, 0, 0}, 8, "not a PNG file"},
+        BadInput{"Empty", Bytes{}, 8, "not a PNG file"},
+        BadInput{"Truncated", truncated(validPng(50, 50)), 8, "unreadable PNG file"},
+        BadInput{"TooWide", validPng(2049, 1), 8, "at most 2048 x 480"},
+        BadInput{"TooTall", validPng(1, 481), 4, "at most 2048 x 480"},
+        BadInput{"DepthFive", validPng(2, 2), 5, "not one of 1, 2, 3, 4 and 8"},
+        BadInput{"DepthZero", validPng(2, 2), 0, "not one of 1, 2, 3, 4 and 8"},
+        BadInput{"AHugeChunkOtherThanText", withChunk(validPng(2, 2), "zTXt", (8u << 20) + 1), 8,
+                 "more than a chunk may hold"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// A pixel's index beyond its depth is the caller's fault, not the input's.
+TEST(Packer, IndicesBeyondTheDepthAreRefused) {
+    for (const auto& [depth, index] : {std::pair{1, 2}, std::pair{3, 8}, std::pair{4, 16}}) {
+        SCOPED_TRACE(depth);
+        picpack::IndexedPicture p;
+        p.width = 2;
+        p.height = 1;
+        p.depth = depth;
+        p.pixels = {0, static_cast<uint8_t>(index)};
+        EXPECT_THROW(picpack::packPicture(p, optionsFor(depth)), std::invalid_argument);
+        p.pixels[1] = static_cast<uint8_t>(index - 1);
+        EXPECT_NO_THROW(picpack::packPicture(p, optionsFor(depth)));
+    }
+}
 
 TEST(Packer, TheLargestSizesAreTaken) {
     EXPECT_NO_THROW(picpack::packPng(validPng(2048, 1), optionsFor(8)));
@@ -328,6 +357,25 @@ TEST(Packer, AnImageTooLargeToLoadIsRefused) {
     // Run-length coded, the same picture is small.
     o.encoding = picpack::Encoding::runLength;
     EXPECT_LT(picpack::packPicture(p, o).image.size(), 30000u);
+
+    // The largest image is taken, a byte more is not: plain bytes padded to the size.
+    picpack::IndexedPicture plain;
+    plain.width = 2048;
+    plain.height = 240;
+    plain.pixels.resize(2048u * 240u);
+    for (size_t i = 0; i < plain.pixels.size(); ++i)
+        plain.pixels[i] = static_cast<uint8_t>(i * 7 % 191);  // no two alike in a row
+    picpack::PackOptions padded = optionsFor(8);
+    padded.dataSize =
+        picpack::largestLoadImage - picpack::placementFor(padded.code.size()).dataStart;
+    EXPECT_EQ(picpack::packPicture(plain, padded).image.size(), picpack::largestLoadImage);
+    padded.dataSize = *padded.dataSize + 1;
+    try {
+        picpack::packPicture(plain, padded);
+        FAIL() << "a byte too large accepted";
+    } catch (const picpack::PackError& e) {
+        EXPECT_NE(std::string(e.what()).find("at most 524288"), std::string::npos) << e.what();
+    }
 }
 
 struct UnseenCase {

@@ -278,6 +278,15 @@ TEST_F(Picpack, DoubleDashEndsTheOptions) {
     EXPECT_TRUE(exists("PIC.EXE"));
     EXPECT_EQ(run("--depth 4 --output PIC.EXE -odd.png"), 2);
     EXPECT_NE(errors().find("unknown option -odd.png"), std::string::npos) << errors();
+    // After it even "--" is a picture's name, and "-" is one anywhere.
+    for (const char* name : {"--", "-"}) {
+        SCOPED_TRACE(name);
+        dir.write(name, dir.read("in.png"));
+        std::filesystem::remove(dir.file("PIC.EXE"));
+        const std::string where = std::string(name) == "--" ? "-- " : "";
+        EXPECT_EQ(run("--depth 4 --output PIC.EXE " + where + name), 0) << errors();
+        EXPECT_TRUE(exists("PIC.EXE"));
+    }
 }
 
 TEST_F(Picpack, TakesTheDisplayCodeAndPadsTheData) {

@@ -128,6 +128,7 @@ struct DecodeCase {
 const DecodeCase decodeCases[] = {
     // The display code cuts a run at the line's end; the next line starts after its value.
     {"RunCutAtTheLineEnd", {0xC5, 0x09, 0x01}, 3, {0x09, 0x09, 0x09}, 2, true},
+    {"RunOneByteTooLong", {0xC3, 0x09}, 2, {0x09, 0x09}, 2, true},
     {"RunAfterBytesCut", {0x01, 0xC4, 0x09, 0x02}, 3, {0x01, 0x09, 0x09}, 3, true},
     {"EmptyRunTakesItsValue", {0xC0, 0x07, 0x05}, 1, {0x05}, 3, false},
     {"StopsAtTheLineEnd", {0x01, 0x02, 0x03}, 2, {0x01, 0x02}, 2, false},
