@@ -150,7 +150,7 @@ void scribble(machine::Machine& m, uint16_t segment) {
     const bool planar = m.videoAdapter().planes().active();
     const uint32_t bytes = segment == 0xA000 ? 0x10000 : 0x8000;
     for (int plane = 0; plane < (planar ? 4 : 1); ++plane) {
-        selectPlanes(m, planar ? static_cast<uint8_t>(1 << plane) : 0x0F);
+        selectPlanes(m, static_cast<uint8_t>(planar ? 1 << plane : 0x0F));
         for (uint32_t i = 0; i < bytes; ++i)
             m.poke8(segment * 16u + i, static_cast<uint8_t>(i * 7 + 1 + plane * 64));
     }

@@ -225,7 +225,7 @@ def table(faults, results):
         else:
             total.update(row)
         judged = row["caught"] + row["survived"]
-        share = f"{100.0 * row['caught'] / judged:.0f}" if judged else "-"
+        share = f"{100.0 * row['caught'] / judged:.1f}".removesuffix(".0") if judged else "-"
         lines.append(f"| {path} | {row['faults']} | {row['equivalent']} | {row['stillborn']} | "
                      f"{row['caught']} | {row['survived']} | {row['not run']} | {share} |")
     return "\n".join(lines)
