@@ -124,10 +124,12 @@ TEST(InputDecoder, DecodesWhatTerminalsSend) {
         {"\x1B[1;3D", {{0, 0x9B, A}}},
         {"\x1B[1;3C", {{0, 0x9D, A}}},
         {"\x1B[5;2~", {{0, 0x49, S}}},
-        {"\x1B[5^", {{0, 0x84, C}}},     // rxvt
-        {"\x1B[a", {{0, 0x48, S}}},      // rxvt Shift+Up
-        {"\x1BOd", {{0, 0x73, C}}},      // rxvt Ctrl+Left
-        {"\x1B\x1B[A", {{0, 0x98, A}}},  // Alt by an Esc in front
+        {"\x1B[5^", {{0, 0x84, C}}},      // rxvt
+        {"\x1B[5@", {{0, 0x84, S | C}}},  // rxvt's Ctrl+Shift
+        {"\x1BOM", {{0x0D, 0x1C, 0}}},    // keypad Enter
+        {"\x1B[a", {{0, 0x48, S}}},       // rxvt Shift+Up
+        {"\x1BOd", {{0, 0x73, C}}},       // rxvt Ctrl+Left
+        {"\x1B\x1B[A", {{0, 0x98, A}}},   // Alt by an Esc in front
         {"\x1B[Z", {{0, 0x0F, S}}},
         // Alt and Ctrl with characters.
         {"\x1Bx", {{0, 0x2D, A}}},
@@ -139,11 +141,15 @@ TEST(InputDecoder, DecodesWhatTerminalsSend) {
         {"\x1B[105;5u", {{0x09, 0x17, C}}},  // Ctrl+I, not Tab
         {"\x1B[13;5u", {{0x0A, 0x1C, C}}},
         {"\x1B[50;5u", {{0x00, 0x03, C}}},
-        {"\x1B[49;5u", {}},   // Ctrl+1 is no key on the PC
-        {"\x1B[233;5u", {}},  // nor Ctrl+é
+        {"\x1B[49;5u", {}},              // Ctrl+1 is no key on the PC
+        {"\x1B[233;5u", {}},             // nor Ctrl+é
+        {"\x1B[97;7u", {{0, 0x1E, A}}},  // Ctrl+Alt+A is Alt+A, as the PC has it
         // A terminal's late answers to the probe are no keys.
         {"\x1B[?62;4c", {}},
         {"\x1B[>41;379;0c", {}},
+        {"\x1B[=1c", {}},
+        // Esc Esc [ with nothing after it is dropped; only Esc [ alone is Alt+[.
+        {"\x1B\x1B[", {}},
         // A byte that cannot end Esc O or the console's Esc [ [ is read on its own: the
         // next key's Esc, Enter.
         {"\x1BO\x1B[A", {{0, 0x48, 0}}},
@@ -243,6 +249,16 @@ TEST(InputDecoder, TracksMouseButtonsFromSgrReports) {
     d.feed("\x1B[M\x22\x2A\x25\x1B[M\x20\x2A\x25\x1B[M\x23\x2B\x25", 0);
     const std::vector<MouseReport> old = {{9, 4, 2}, {9, 4, 3}, {10, 4, 0}};
     EXPECT_EQ(mouseOf(d.take()), old);
+    // Cut before its last byte, it waits for it.
+    d.feed("\x1B[M\x20\x2A", 0);
+    d.feed("\x25", 0);
+    EXPECT_EQ(mouseOf(d.take()), (std::vector<MouseReport>{{9, 4, 1}}));
+    d.feed("\x1B[M\x23\x2A\x25", 0);
+    (void)d.take();
+
+    // An empty button parameter is the left button.
+    d.feed("\x1B[<;10;5M\x1B[<;10;5m", 0);
+    EXPECT_EQ(mouseOf(d.take()), (std::vector<MouseReport>{{9, 4, 1}, {9, 4, 0}}));
 
     // A release the terminal never sent: motion with no button held lets go of them all.
     d.feed("\x1B[<0;10;5M\x1B[<35;11;5M", 0);
@@ -258,6 +274,7 @@ TEST(InputDecoder, WheelStepsBecomeThreeArrowKeys) {
         {"\x1B[<64;10;5M\x1B[<65;1;1M", {up, up, up, down, down, down}},
         // Shift, Alt or Ctrl held with the wheel: it still scrolls.
         {"\x1B[<68;10;5M", {up, up, up}},
+        {"\x1B[<96;10;5M", {up, up, up}},  // with the motion bit, as under any-event tracking
         {"\x1B[<72;10;5M", {up, up, up}},
         {"\x1B[<81;10;5M", {down, down, down}},
         {"\x1B[<93;10;5M", {down, down, down}},
