@@ -79,6 +79,18 @@ TEST_F(RendererBytes, AfterAResetTheFirstCellsGetEveryColourAndMode) {
     EXPECT_EQ(render(withMargins).rfind("\x1b[r\x1b[?69l\x1b]", 0), 0u);
 }
 
+// A renderer that forgot the terminal (invalidated) tells it the cursor's shape again, and a
+// hidden cursor hidden.
+TEST_F(RendererBytes, AnInvalidatedRendererSendsTheCursorAgain) {
+    pc->video().cursorStart = 0x0E;  // an underline in a cell of 16 lines
+    pc->video().cursorEnd = 0x0F;
+    frontend::Renderer r(direct);
+    EXPECT_NE(render(r).find("\x1b[4 q"), std::string::npos);
+    EXPECT_EQ(render(r).find("\x1b[4 q"), std::string::npos) << "once is enough";
+    r.invalidate();
+    EXPECT_NE(render(r).find("\x1b[4 q"), std::string::npos);
+}
+
 // Changes that cost the same to reach are drawn in reading order.
 TEST_F(RendererBytes, TiesGoInReadingOrder) {
     frontend::Renderer r(direct);
@@ -278,6 +290,17 @@ TEST(RendererScroll, TheBareRowsPenIsNotUnderlined) {
     (void)r.render(frontend::captureFrame(mda.machine().panel()));
     screen(1);
     EXPECT_EQ(r.render(frontend::captureFrame(mda.machine().panel())), "\x1b[24m\x1b[S");
+}
+
+// An underlined blank is no blank: its underline shows.
+TEST(RendererMonochrome, AnUnderlinedBlankIsDrawn) {
+    testing_support::TestMachine mda(testing_support::configFor(machine::Adapter::Mda, 7));
+    mda->video().cursorStart = 0x20;
+    frontend::Renderer r(direct);
+    (void)r.render(frontend::captureFrame(mda.machine().panel()));
+    mda->at(0xB000, (3 * 80 + 10) * 2)[1] = 0x01;  // a space, underlined
+    const std::string bytes = r.render(frontend::captureFrame(mda.machine().panel()));
+    EXPECT_NE(bytes.find("4m "), std::string::npos) << bytes;
 }
 
 TEST(CursorMoves, TheShortestFormThatMarginsAllow) {
