@@ -91,6 +91,35 @@ TEST_F(RendererBytes, AnInvalidatedRendererSendsTheCursorAgain) {
     EXPECT_NE(render(r).find("\x1b[4 q"), std::string::npos);
 }
 
+// Cells between two changes: a blank whatever its blink, and a full block whatever its
+// background, join the cells around them; a gap of four unchanged cells is moved over (the
+// move costs what writing them does).
+TEST_F(RendererBytes, WhatJoinsASegmentAndWhatIsMovedOver) {
+    const struct {
+        const char* what;
+        uint8_t middleChar, middleAttr;
+        int gap;
+        const char* bytes;
+    } cases[] = {
+        {"a blank that does not blink", ' ', 0x07, 0, "\x1b[4;11H\x1b[5mX Y"},
+        {"a full block on another background", 0xDB, 0x0F, 0,
+         "\x1b[4;11H\x1b[38;2;255;255;255;48;2;0;0;170mX\xe2\x96\x88Y"},
+        {"four unchanged cells", 0, 0, 4, "\x1b[4;11H\x1b[38;2;255;255;255;48;2;0;0;170mX\x1b[4CY"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fill(' ', 0x07);
+        frontend::Renderer r(direct);
+        (void)render(r);
+        const uint8_t attr = c.gap == 0 && c.middleChar == ' ' ? 0x87 : 0x1F;
+        put(10, 3, 'X', attr);
+        if (c.gap == 0)
+            put(11, 3, c.middleChar, c.middleAttr);
+        put(12 + (c.gap > 0 ? c.gap - 1 : 0), 3, 'Y', attr);
+        EXPECT_EQ(render(r), c.bytes);
+    }
+}
+
 // Changes that cost the same to reach are drawn in reading order.
 TEST_F(RendererBytes, TiesGoInReadingOrder) {
     frontend::Renderer r(direct);
@@ -190,6 +219,9 @@ TEST_F(RendererBytes, ARunOfOneGlyphIsRepeated) {
     put(60, 3, 'a', 0x07);
     put(61, 3, 'a', 0x07);
     EXPECT_EQ(render(r), "\x1b[9Caa") << "two are cheaper written";
+    for (int c = 65; c < 70; ++c)
+        put(c, 3, 'b', 0x07);
+    EXPECT_EQ(render(r), "\x1b[3Cbbbbb") << "and four repeats, which cost what they save";
 
     // A terminal that repeats only characters of one byte gets the rule written out.
     frontend::Renderer narrow({ColourDepth::TrueColour, PaletteControl::None, false, true, false});
