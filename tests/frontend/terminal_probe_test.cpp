@@ -114,6 +114,23 @@ TEST(ProbeReader, TellsEachSlotsColourAndWhetherThePaletteTakesChanges) {
          16,
          1,
          "rgb:1100/0000/ffff"},
+        {"a test colour off in blue alone",
+         {fencedSlots(true) + "\x1b]4;1;rgb:1212/3434/9999\a" + fence + "\x1b[?62c"},
+         false,
+         16,
+         1,
+         "rgb:1100/0000/ffff"},
+        {"a slot that held the test colour before is not the test read back",
+         {[] {
+             std::string s = fencedSlots(true);
+             const std::string three = "\x1b]4;3;rgb:3300/0000/ffff\a";
+             return s.replace(s.find(three), three.size(), "\x1b]4;3;rgb:1212/3434/5656\a");
+         }() +
+          "\x1b]4;1;rgb:1100/0000/ffff\a" + fence + "\x1b[?62c"},
+         false,
+         16,
+         3,
+         "rgb:1212/3434/5656"},
         {"a test colour within it",
          {fencedSlots(true) + "\x1b]4;1;rgb:1414/3232/5454\a" + fence + "\x1b[?62c"},
          true,
@@ -373,6 +390,14 @@ TEST(ProbeReader, ReadsWhatTerminalsSayOfPictures) {
          0,
          0,
          "\x1b[?6\r2;4c"},
+        {"a key that ends in R is no report",
+         {"\x1b[R\x1b[?1;2c"},
+         false,
+         false,
+         false,
+         0,
+         0,
+         "\x1b[R"},
         {"nothing of pictures", {"\x1b[?1;2c"}, false, false, false, 0, 0, ""},
     };
     for (const Case& c : cases) {

@@ -246,6 +246,11 @@ TEST_P(GraphicsPages, TheLastPageShowsFromItsOwnStart) {
     const GraphicsPicture p = picture(m);
     EXPECT_NE(pixel(p, 0, 0), black);
     EXPECT_EQ(pixel(p, 1, 0), black);
+    // A mode set shows page 0 again.
+    call10(m, 0x80 | c.mode);
+    EXPECT_EQ(m.peek8(machine::bda::activePage), 0);
+    EXPECT_EQ(m.peek16(machine::bda::pageStart), 0);
+    EXPECT_EQ(m.video().pageStart, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Video, GraphicsPages, ::testing::ValuesIn(pageCases),
