@@ -306,7 +306,7 @@ def main():
     survivors = [f for f in faults if results.get(key_of(f), ("",))[0] == "survived" and
                  not f.note.startswith("equivalent:")]
     for fault in survivors:
-        print(f"survived: faults.txt:{fault.line} {fault.path}: {fault.note}")
+        print(f"survived: {os.path.basename(args.faults)}:{fault.line} {fault.path}: {fault.note}")
 
 
 if __name__ == "__main__":
