@@ -1,8 +1,12 @@
 #pragma once
 #include <pthread.h>
 #include <signal.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 
 namespace machine {
 
@@ -15,6 +19,11 @@ auto retryOnInterrupt(Call call) {
         if (result >= 0 || errno != EINTR)
             return result;
     }
+}
+
+// Reads up to `count` bytes of the file at `offset`, through interruptions by signals.
+inline ssize_t readAt(int fd, uint8_t* to, size_t count, uint64_t offset) {
+    return retryOnInterrupt([&] { return ::pread(fd, to, count, static_cast<off_t>(offset)); });
 }
 
 // While one of these lives, the thread takes no signals, nor do the threads it starts: signals

@@ -18,10 +18,6 @@ namespace {
 constexpr size_t pieceSize = 1024 * 1024;
 constexpr unsigned mostParts = 16;
 
-ssize_t readAt(int fd, uint8_t* to, size_t count, uint64_t offset) {
-    return retryOnInterrupt([&] { return ::pread(fd, to, count, static_cast<off_t>(offset)); });
-}
-
 struct Part {
     uint64_t start = 0, end = 0;
     TextFormFinder finder;

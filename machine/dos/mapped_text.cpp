@@ -22,10 +22,6 @@ constexpr size_t pieceSize = 64 * 1024;
 
 constexpr uint8_t carriageReturn = 13, lineFeed = 10, ctrlZ = 26;
 
-ssize_t readAt(int fd, uint8_t* to, size_t count, uint64_t offset) {
-    return retryOnInterrupt([&] { return ::pread(fd, to, count, static_cast<off_t>(offset)); });
-}
-
 bool hasByteAbove127(const uint8_t* bytes, size_t size) {
     constexpr uint64_t highs = 0x8080808080808080ull;
     size_t i = 0;

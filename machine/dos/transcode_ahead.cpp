@@ -22,10 +22,6 @@ constexpr unsigned mostHelpers = 4;
 constexpr unsigned wakeAfterFreed = 4;
 constexpr uint8_t carriageReturn = 13, lineFeed = 10;
 
-ssize_t readAt(int fd, uint8_t* to, size_t count, uint64_t offset) {
-    return retryOnInterrupt([&] { return ::pread(fd, to, count, static_cast<off_t>(offset)); });
-}
-
 }  // namespace
 
 TranscodeAhead::TranscodeAhead(int fd, TextForm form, unsigned helpers) : fd_(fd), form_(form) {
