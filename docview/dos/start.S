@@ -12,6 +12,8 @@
 // and raises them again after every software interrupt, since a BIOS or a driver that goes
 // through protected mode itself can come back with 64 KiB limits.
 
+#include "cpu/register_record.inc"
+
     .code16
 
     .section .text.start, "ax"
@@ -185,36 +187,10 @@ load:
     pushw %dx
     movl %esp, interruptedStack
     movw %dx, %si
-    movw 0(%si), %ax
-    movw 2(%si), %bx
-    movw 4(%si), %cx
-    movw 6(%si), %dx
-    movw 10(%si), %di
-    movw 12(%si), %bp
-    movw 16(%si), %es
-    pushw 14(%si)
-    movw 8(%si), %si
-    popw %ds
+    loadRegisterRecord
 call:
     int $0
-    pushfw
-    pushw %si
-    pushw %ds
-    pushw %bp
-    movw %sp, %bp
-    movw 8(%bp), %si
-    pushw %ss
-    popw %ds
-    movw %ax, 0(%si)
-    movw %bx, 2(%si)
-    movw %cx, 4(%si)
-    movw %dx, 6(%si)
-    movw %di, 10(%si)
-    movw %es, 16(%si)
-    popw 12(%si)
-    popw 14(%si)
-    popw 8(%si)
-    popw 18(%si)
+    storeRegisterRecord
     popw %dx
     popl interruptedStack
     pushw %ss

@@ -4,6 +4,8 @@
 // stack where DOS put it: DOS sets SS:SP to the stack area's top, which from CS is the
 // offset `stackTop`.
 
+#include "cpu/register_record.inc"
+
     .code16
     .section .text.start, "ax"
     .globl start
@@ -37,36 +39,10 @@ dosInterrupt:
 load:
     pushw %dx
     movw %dx, %si
-    movw 0(%si), %ax
-    movw 2(%si), %bx
-    movw 4(%si), %cx
-    movw 6(%si), %dx
-    movw 10(%si), %di
-    movw 12(%si), %bp
-    movw 16(%si), %es
-    pushw 14(%si)
-    movw 8(%si), %si
-    popw %ds
+    loadRegisterRecord
 call:
     int $0
-    pushfw
-    pushw %si
-    pushw %ds
-    pushw %bp
-    movw %sp, %bp
-    movw 8(%bp), %si
-    pushw %ss
-    popw %ds
-    movw %ax, 0(%si)
-    movw %bx, 2(%si)
-    movw %cx, 4(%si)
-    movw %dx, 6(%si)
-    movw %di, 10(%si)
-    movw %es, 16(%si)
-    popw 12(%si)
-    popw 14(%si)
-    popw 8(%si)
-    popw 18(%si)
+    storeRegisterRecord
     popw %dx
     pushw %ss
     popw %es
